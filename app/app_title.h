@@ -1,0 +1,5 @@
+#pragma once
+namespace app {
+// The application's title: the caption of its message boxes.
+inline constexpr const char* kAppTitle = "Tavimo";
+}

@@ -1,0 +1,34 @@
+#include "app/error_report.h"
+
+#include "app/app_title.h"
+
+namespace app {
+
+void reportFatalError(platform::Platform& platform, const std::string& what) {
+    try {
+        platform.messageBox(what, kAppTitle, platform::MessageIcon::Stop);
+    } catch (const std::exception&) {
+        // Nothing more can be told; the exit code still says it failed.
+    }
+    platform.endProcess(kExitFailure);
+}
+
+void runGuarded(platform::Platform& platform, const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const platform::ProcessExit&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        reportFatalError(platform, "Out of memory");
+    } catch (const std::exception& e) {
+        reportFatalError(platform, e.what());
+    } catch (...) {
+        reportFatalError(platform, "Unexpected internal error");
+    }
+}
+
+std::function<void()> guardedHandler(platform::Platform& platform, std::function<void()> handler) {
+    return [&platform, handler = std::move(handler)] { runGuarded(platform, handler); };
+}
+
+}  // namespace app

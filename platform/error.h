@@ -1,0 +1,28 @@
+#pragma once
+// The one error type that crosses the platform boundary: what failed and on what.
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The file is held open by another program in a way that forbids our access (sharing violation).
+class FileInUse : public Error {
+public:
+    using Error::Error;
+};
+
+// Thrown by a backend's endProcess where the process cannot really end (the fake backend),
+// so that nothing after the call runs. Deliberately not a std::exception: error guards let it pass.
+struct ProcessExit {
+    int code;
+};
+
+// Quotes a path the way every message shows it.
+inline std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+}  // namespace platform

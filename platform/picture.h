@@ -1,0 +1,24 @@
+#pragma once
+// Decoded pictures, shared by every backend. A null Picture is the empty picture.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    // Straight (not premultiplied) RGBA, 4 bytes per pixel, rows top to bottom.
+    // GIF transparency arrives as alpha 0.
+    std::vector<std::uint8_t> rgba;
+};
+
+using Picture = std::shared_ptr<const Image>;
+
+// Decodes JPEG, GIF (first frame, transparency kept), PNG or BMP bytes.
+// `path` only names the source in the error. Throws platform::Error.
+Picture decodePicture(const std::vector<std::uint8_t>& bytes, const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#include "platform/error.h"
+#include "platform/picture.h"
+
+// stb_image is compiled into this one translation unit; only the formats we accept.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_GIF
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wduplicated-branches"
+#endif
+#include "stb_image.h"
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+#include <climits>
+#include <cstring>
+
+namespace platform {
+
+Picture decodePicture(const std::vector<std::uint8_t>& bytes, const std::string& path) {
+    if (bytes.empty()) throw Error("Cannot load picture " + quoted(path) + ": the file is empty");
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
+        throw Error("Cannot load picture " + quoted(path) + ": the file is too large");
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                                            &channels, 4);
+    if (pixels == nullptr) {
+        const char* why = stbi_failure_reason();
+        throw Error("Cannot load picture " + quoted(path) + ": not a picture (" + (why ? why : "unknown format") +
+                    ")");
+    }
+    auto image = std::make_shared<Image>();
+    image->width = width;
+    image->height = height;
+    image->rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    stbi_image_free(pixels);
+    return image;
+}
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+// Everything the core needs of the machine. The Win32 backend and the fake backend implement it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/picture.h"
+#include "platform/window.h"
+
+namespace platform {
+
+struct DriveInfo {
+    char letter = 0;  // upper case, as the enumeration reports it
+    bool cdrom = false;
+};
+
+enum class MessageIcon { None, Stop };
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // --- files and drives ---
+    // Directory match on one exact path, normal files only: read-only and archive files match,
+    // hidden and system files and folders do not. Returns the file's own name as stored,
+    // or "" when nothing matches. Throws Error when the drive or folder cannot be read.
+    virtual std::string matchNormalFile(const std::string& path) = 0;
+    // The machine's drives in enumeration order.
+    virtual std::vector<DriveInfo> drives() = 0;
+    // "" gives the empty picture (null). Missing or undecodable files throw Error naming the path.
+    virtual Picture loadPicture(const std::string& path) = 0;
+
+    // Opens a file for the settings database engine. Throws Error, or FileInUse on a sharing violation.
+    virtual std::unique_ptr<RandomAccessFile> openFile(const std::string& path, FileAccess access) = 0;
+
+    // --- windows and events ---
+    virtual std::unique_ptr<Window> createWindow(WindowKind kind) = 0;
+    // Modal system message box with a single OK button; returns when the user closed it.
+    virtual void messageBox(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
+    // Processes every pending window event once, then returns.
+    virtual void pumpEvents() = 0;
+    // Runs the window event loop; returns only if the loop ends without the process ending.
+    virtual void runEventLoop() = 0;
+    // Primary screen size in pixels (GetSystemMetrics SM_CXSCREEN / SM_CYSCREEN).
+    virtual int screenWidth() = 0;
+    virtual int screenHeight() = 0;
+
+    // --- shell ---
+    // Starts a program by its full path with no arguments, window shown normally.
+    // Throws Error naming the path when it cannot be started.
+    virtual void startProgram(const std::string& path) = 0;
+    // Shows the shell's taskbar window ("Shell_TrayWnd") if there is one.
+    virtual void showTaskbar() = 0;
+    // Plays a wave file synchronously; the default system sound when it cannot be played.
+    virtual void playSound(const std::string& path) = 0;
+    // The Windows system folder as the system reports it; "" when the call fails.
+    virtual std::string systemDirectory() = 0;
+    // Seconds since local midnight, with fraction.
+    virtual double secondsSinceMidnight() = 0;
+    // Ends the process at once; no further events run and every window closes.
+    [[noreturn]] virtual void endProcess(int exitCode) = 0;
+};
+
+}  // namespace platform
