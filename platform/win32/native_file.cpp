@@ -1,0 +1,101 @@
+// Native files on Windows, for the settings database engine.
+#include <windows.h>
+
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/win32/text.h"
+
+namespace platform {
+namespace {
+
+using win32::systemMessage;
+using win32::widen;
+
+std::string describe(const std::string& what, const std::string& path, DWORD code) {
+    return what + " " + quoted(path) + ": " + systemMessage(code);
+}
+
+class Win32File final : public RandomAccessFile {
+public:
+    Win32File(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    ~Win32File() override { CloseHandle(handle_); }
+    Win32File(const Win32File&) = delete;
+    Win32File& operator=(const Win32File&) = delete;
+
+    std::uint64_t size() override {
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(handle_, &size)) throw Error(describe("Cannot read the size of", path_, GetLastError()));
+        return static_cast<std::uint64_t>(size.QuadPart);
+    }
+
+    void readAt(std::uint64_t offset, void* buffer, std::size_t n) override {
+        auto* out = static_cast<char*>(buffer);
+        while (n > 0) {
+            DWORD chunk = n > kMaxChunk ? kMaxChunk : static_cast<DWORD>(n);
+            OVERLAPPED at = positioned(offset);
+            DWORD got = 0;
+            if (!ReadFile(handle_, out, chunk, &got, &at)) {
+                DWORD code = GetLastError();
+                if (code == ERROR_HANDLE_EOF) throw Error("Cannot read " + quoted(path_) + ": the file ends early");
+                throw Error(describe("Cannot read", path_, code));
+            }
+            if (got == 0) throw Error("Cannot read " + quoted(path_) + ": the file ends early");
+            out += got;
+            offset += got;
+            n -= got;
+        }
+    }
+
+    void writeAt(std::uint64_t offset, const void* buffer, std::size_t n) override {
+        const auto* in = static_cast<const char*>(buffer);
+        while (n > 0) {
+            DWORD chunk = n > kMaxChunk ? kMaxChunk : static_cast<DWORD>(n);
+            OVERLAPPED at = positioned(offset);
+            DWORD put = 0;
+            if (!WriteFile(handle_, in, chunk, &put, &at)) throw Error(describe("Cannot write", path_, GetLastError()));
+            if (put == 0) throw Error("Cannot write " + quoted(path_) + ": nothing was written");
+            in += put;
+            offset += put;
+            n -= put;
+        }
+    }
+
+    void flush() override {
+        if (!FlushFileBuffers(handle_)) throw Error(describe("Cannot flush", path_, GetLastError()));
+    }
+
+private:
+    static constexpr DWORD kMaxChunk = 1u << 30;
+
+    // A synchronous handle reads and writes at the OVERLAPPED offset, so no shared file pointer moves.
+    static OVERLAPPED positioned(std::uint64_t offset) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        return at;
+    }
+
+    HANDLE handle_;
+    std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<RandomAccessFile> openNativeFile(const std::string& path, FileAccess access) {
+    const bool write = access == FileAccess::ReadWrite;
+    // A writer lets others read but not write, so two writers never interleave; a reader
+    // lets everyone in, since the subject programs may hold the file open for writing.
+    const DWORD desired = write ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
+    const DWORD share = write ? FILE_SHARE_READ : (FILE_SHARE_READ | FILE_SHARE_WRITE);
+    HANDLE handle = CreateFileW(widen(path).c_str(), desired, share, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION)
+            throw FileInUse("Cannot open " + quoted(path) + ": the file is in use by another program");
+        throw Error(describe("Cannot open", path, code));
+    }
+    return std::make_unique<Win32File>(handle, path);
+}
+
+}  // namespace platform
