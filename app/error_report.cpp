@@ -1,5 +1,7 @@
 #include "app/error_report.h"
 
+#include <cstdlib>
+
 #include "app/app_title.h"
 
 namespace app {
@@ -11,6 +13,7 @@ void reportFatalError(platform::Platform& platform, const std::string& what) {
         // Nothing more can be told; the exit code still says it failed.
     }
     platform.endProcess(kExitFailure);
+    std::abort();  // endProcess never returns; this only tells the compiler so
 }
 
 void runGuarded(platform::Platform& platform, const std::function<void()>& action) {

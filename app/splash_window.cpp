@@ -1,0 +1,45 @@
+#include "app/splash_window.h"
+
+#include "app/app_title.h"
+#include "app/mod_all_projects.h"
+
+namespace app {
+
+FrmFirstSplash::FrmFirstSplash(AppContext& context)
+    : context_(context), window_(context.platform.createWindow(platform::WindowKind::Splash)) {
+    Load();
+}
+
+void FrmFirstSplash::Load() {
+    window_->setMousePointer(platform::MousePointer::Hourglass);
+    try {
+        DeriveLaunchConfig();
+        window_->setPicture(context_.platform.loadPicture(context_.config.installDir + "ELogo.jpg"));
+    } catch (const platform::Error&) {
+        // The message does not name the cause: start-up carries on as far as it can.
+        context_.platform.messageBox(kSplashFailureMessage, kAppTitle, platform::MessageIcon::Stop);
+        context_.config.systemDir = kFallbackSystemDir;
+    }
+}
+
+void FrmFirstSplash::DeriveLaunchConfig() {
+    LaunchConfig& config = context_.config;
+    MODAllProjects shell(context_);
+    config.systemDir = shell.GetSystemDir();
+    config.levelSelected = context_.constants.level;
+    config.productCode = context_.constants.productCode;
+    config.downloadEdition = kTrue;
+    config.launchFromInstallDir = kTrue;
+    config.installDir = config.systemDir.substr(0, 2) + "\\Program Files\\Tavimo" + config.productCode + "\\";
+    if (config.launchFromInstallDir == kTrue) config.launchDir = config.installDir;
+    shell.DetectEdition();
+}
+
+void FrmFirstSplash::Show() { window_->show(); }
+
+void FrmFirstSplash::Unload() {
+    window_->setPicture(nullptr);
+    window_.reset();
+}
+
+}  // namespace app

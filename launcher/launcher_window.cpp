@@ -1,0 +1,135 @@
+#include "launcher/launcher_window.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "app/error_report.h"
+#include "settings/settings_record.h"
+
+namespace launcher {
+
+using platform::MousePointer;
+
+double levelValue(const std::string& level) {
+    double value = 0;
+    const char* begin = level.data();
+    const char* end = begin + level.size();
+    auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end || !std::isfinite(value))
+        throw platform::Error("The level \"" + level + "\" is not a number");
+    return value;
+}
+
+FrmTavSci32::FrmTavSci32(app::AppContext& context)
+    : context_(context),
+      config_(context.config),
+      shell_(context),
+      window_(context.platform.createWindow(platform::WindowKind::Launcher)),
+      Variables_(context.makeDataSource()) {
+    platform::Platform& machine = context_.platform;
+    for (int i = 0; i < SubjectCount; ++i) {
+        auto index = static_cast<SubjectIndex>(i);
+        subjects_[i] = &window_->addPictureButton(subjectButtonDesign(index));
+        subjects_[i]->onClick = app::guardedHandler(machine, [this, index] { SubjectClick(index); });
+    }
+    cmdCDDriveOK_ = &window_->addPictureButton(cdDriveOkDesign());
+    cmdCDDriveOK_->onClick = app::guardedHandler(machine, [this] { CDDriveOKClick(); });
+    lblCDDrive_ = &window_->addLabel(cdDriveLabelDesign());
+    DrvList_ = &window_->addDriveList(driveListDesign());
+    TextCDDrive_ = &window_->addTextBox(textBoxDesign("TextCDDrive"));
+    textCDDriveSpecified_ = &window_->addTextBox(textBoxDesign("textCDDriveSpecified"));
+    Timer0_ = &window_->addTimer(true, 0);
+    Timer0_->onTick = app::guardedHandler(machine, [this] { Timer0Tick(); });
+    Timer1_ = &window_->addTimer(false, 0);
+    Timer1_->onTick = app::guardedHandler(machine, [this] { Timer1Tick(); });
+    window_->onCloseRequest = app::guardedHandler(machine, [this] { Unload(); });
+    Variables_->RecordSource = settings::kTable;
+    Load();
+}
+
+FrmTavSci32::~FrmTavSci32() = default;
+
+void FrmTavSci32::Load() {
+    window_->setMousePointer(MousePointer::Hourglass);
+
+    if (config_.downloadEdition == app::kFalse) {
+        Timer0_->setInterval(10);
+    } else if (config_.downloadEdition == app::kTrue) {
+        config_.cdDrive = config_.installDir;
+        SelectSubject();
+        config_.termSelected = "0";
+    }
+
+    const double level = levelValue(config_.levelSelected);
+    if (level < 3) window_->setPicture(context_.platform.loadPicture(config_.installDir + "Graphics\\Tq\\ESub12.jpg"));
+    if (level > 2) {
+        const char* background = level >= 7 ? "Graphics\\Tq\\ESub78.jpg" : "Graphics\\Tq\\ESub3456.jpg";
+        window_->setPicture(context_.platform.loadPicture(config_.installDir + background));
+    }
+
+    const std::string suffix = " Tutorelle 20" + config_.productCode + " (" + config_.editionLabel + ")";
+    if (config_.levelSelected < "7") {
+        window_->setCaption("Tavimo Vizirod " + config_.levelSelected + suffix);
+    } else {
+        char number[32];
+        auto [end, error] = std::to_chars(number, number + sizeof number, level - 6);
+        (void)error;  // 32 characters hold the shortest form of any double
+        window_->setCaption("Tavimo Secondary " + std::string(number, end) + suffix);
+    }
+
+    settings::openSettings(*Variables_, config_.installDir, context_.constants.settingsPassword);
+    RefreshBoundTextBoxes();
+    WinFullScrn();
+}
+
+void FrmTavSci32::Show() { window_->show(); }
+
+void FrmTavSci32::WinFullScrn() {
+    if (window_->windowState() == platform::WindowState::Maximized)
+        window_->setWindowState(platform::WindowState::Normal);
+    const int cx = context_.platform.screenWidth();
+    const int cy = context_.platform.screenHeight();
+    window_->placeOnTop(0, 0, cx, cy);
+}
+
+void FrmTavSci32::Timer0Tick() {
+    Timer0_->setEnabled(false);
+    Timer1_->setInterval(1);
+    Timer1_->setEnabled(true);
+    context_.platform.pumpEvents();
+}
+
+void FrmTavSci32::Timer1Tick() {
+    if (config_.downloadEdition == app::kFalse) CheckCDDrive();
+    window_->setMousePointer(MousePointer::Arrow);
+    Timer1_->setEnabled(false);
+    window_->setMousePointer(MousePointer::Arrow);
+}
+
+void FrmTavSci32::RefreshBoundTextBoxes() {
+    // The bound boxes only mirror the row; a column the table lacks shows nothing.
+    auto show = [this](platform::TextBox* box, const char* column) {
+        try {
+            box->setText(Variables_->Recordset().Value(column));
+        } catch (const platform::Error&) {
+            box->setText("");
+        }
+    };
+    show(TextCDDrive_, "CDDrive");
+    show(textCDDriveSpecified_, "CDDriveSpecified");
+}
+
+void FrmTavSci32::Unload() {
+    if (config_.taskbarState != "Hide") shell_.ShowTaskbar();
+    for (platform::PictureButton* button : {subjects_[English], subjects_[Maths], subjects_[Science],
+                                            subjects_[History], subjects_[Geog], cmdCDDriveOK_}) {
+        button->setAltPicture(nullptr);
+        button->setPicture(nullptr);
+        button->setSelPicture(nullptr);
+    }
+    window_->setPicture(nullptr);
+    Timer1_->setEnabled(false);
+    context_.platform.endProcess(0);
+}
+
+}  // namespace launcher

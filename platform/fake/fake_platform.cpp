@@ -1,0 +1,222 @@
+#include "platform/fake/fake_platform.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace fake {
+
+namespace {
+
+class MemoryFile final : public platform::RandomAccessFile {
+public:
+    MemoryFile(std::shared_ptr<std::vector<std::uint8_t>> bytes, std::string path, bool writable)
+        : bytes_(std::move(bytes)), path_(std::move(path)), writable_(writable) {}
+    std::uint64_t size() override { return bytes_->size(); }
+    void readAt(std::uint64_t offset, void* buffer, std::size_t n) override {
+        if (offset > bytes_->size() || n > bytes_->size() - offset)
+            throw platform::Error("Cannot read " + platform::quoted(path_) + ": the file ends early");
+        if (n > 0) std::memcpy(buffer, bytes_->data() + offset, n);
+    }
+    void writeAt(std::uint64_t offset, const void* buffer, std::size_t n) override {
+        if (!writable_) throw platform::Error("Cannot write " + platform::quoted(path_) + ": opened for reading");
+        if (offset + n > bytes_->size()) bytes_->resize(offset + n);
+        if (n > 0) std::memcpy(bytes_->data() + offset, buffer, n);
+    }
+    void flush() override {}
+
+private:
+    std::shared_ptr<std::vector<std::uint8_t>> bytes_;
+    std::string path_;
+    bool writable_;
+};
+
+std::string baseName(const std::string& path) {
+    auto slash = path.find_last_of('\\');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+FakePlatform::FakePlatform() { drives_ = {{'C', false, true, "SYSTEM"}}; }
+FakePlatform::~FakePlatform() = default;
+
+std::string FakePlatform::key(const std::string& path) {
+    std::string k = path;
+    std::replace(k.begin(), k.end(), '/', '\\');
+    std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return k;
+}
+
+void FakePlatform::addFile(const std::string& path, std::vector<std::uint8_t> bytes, FileAttributes attributes) {
+    files_[key(path)] = {path, std::make_shared<std::vector<std::uint8_t>>(std::move(bytes)), attributes};
+}
+
+void FakePlatform::addFolder(const std::string& path) {
+    FileAttributes folder;
+    folder.directory = true;
+    addFile(path, std::vector<std::uint8_t>{}, folder);
+}
+
+void FakePlatform::removeFile(const std::string& path) { files_.erase(key(path)); }
+
+bool FakePlatform::exists(const std::string& path) const { return find(path) != nullptr; }
+
+const FakePlatform::Entry* FakePlatform::find(const std::string& path) const {
+    auto it = files_.find(key(path));
+    return it == files_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::uint8_t>& FakePlatform::fileBytes(const std::string& path) {
+    auto it = files_.find(key(path));
+    if (it == files_.end()) throw platform::Error("No file " + platform::quoted(path));
+    return *it->second.bytes;
+}
+
+FakeDrive* FakePlatform::drive(char letter) {
+    for (auto& d : drives_)
+        if (std::toupper(static_cast<unsigned char>(d.letter)) == std::toupper(static_cast<unsigned char>(letter))) return &d;
+    return nullptr;
+}
+
+void FakePlatform::checkDriveReady(const std::string& path) const {
+    if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0])))
+        throw platform::Error("The path " + platform::quoted(path) + " is not valid");
+    for (const auto& d : drives_)
+        if (std::toupper(static_cast<unsigned char>(d.letter)) == std::toupper(static_cast<unsigned char>(path[0]))) {
+            if (!d.ready) throw platform::Error(std::string("The drive ") + d.letter + ": is not ready");
+            return;
+        }
+    throw platform::Error(std::string("The drive ") + path[0] + ": does not exist");
+}
+
+std::string FakePlatform::matchNormalFile(const std::string& path) {
+    probes.push_back(path);
+    checkDriveReady(path);
+    const Entry* entry = find(path);
+    if (entry == nullptr) return "";
+    const FileAttributes& a = entry->attributes;
+    if (a.directory || a.hidden || a.system) return "";
+    return baseName(entry->storedPath);
+}
+
+std::vector<platform::DriveInfo> FakePlatform::drives() {
+    std::vector<platform::DriveInfo> result;
+    for (const auto& d : drives_) result.push_back({d.letter, d.cdrom});
+    return result;
+}
+
+platform::Picture FakePlatform::loadPicture(const std::string& path) {
+    pictureLoads.push_back(path);
+    if (path.empty()) return nullptr;
+    const Entry* entry = find(path);
+    if (entry == nullptr || entry->attributes.directory)
+        throw platform::Error("Cannot load picture " + platform::quoted(path) + ": file not found");
+    return platform::decodePicture(*entry->bytes, path);
+}
+
+std::unique_ptr<platform::RandomAccessFile> FakePlatform::openFile(const std::string& path, platform::FileAccess access) {
+    const Entry* entry = find(path);
+    if (entry == nullptr || entry->attributes.directory)
+        throw platform::Error("Cannot open " + platform::quoted(path) + ": file not found");
+    const bool writable = access == platform::FileAccess::ReadWrite;
+    if (writable && !heldOpen_.empty() && key(heldOpen_) == key(path))
+        throw platform::FileInUse("Cannot open " + platform::quoted(path) + ": the database is in use by another program");
+    return std::make_unique<MemoryFile>(entry->bytes, path, writable);
+}
+
+std::unique_ptr<platform::Window> FakePlatform::createWindow(platform::WindowKind kind) {
+    auto window = std::make_unique<FakeWindow>(*this, kind);
+    windows_.push_back(window.get());
+    return window;
+}
+
+void FakePlatform::forgetWindow(FakeWindow* window) {
+    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+}
+
+std::vector<FakeWindow*> FakePlatform::windows() const { return windows_; }
+
+FakeWindow* FakePlatform::launcherWindow() const {
+    for (FakeWindow* w : windows_)
+        if (w->kind == platform::WindowKind::Launcher) return w;
+    return nullptr;
+}
+
+void FakePlatform::messageBox(const std::string& text, const std::string& caption, platform::MessageIcon icon) {
+    messages.push_back({text, caption, icon});
+    if (onMessageBox) onMessageBox(messages.back());
+}
+
+bool FakePlatform::fireDueTimers() {
+    bool any = false;
+    for (FakeWindow* window : std::vector<FakeWindow*>(windows_)) {
+        for (auto& timer : window->timers()) {
+            if (!timer->armed()) {
+                timer->dueAt = -1;
+                continue;
+            }
+            any = true;
+            if (timer->dueAt < 0) timer->dueAt = clock_ + timer->interval() / 1000.0;
+            if (clock_ < timer->dueAt || timer->running || !timer->onTick) continue;
+            timer->dueAt = clock_ + timer->interval() / 1000.0;
+            ++timer->ticks;
+            timer->running = true;
+            struct Reset { FakeTimer& t; ~Reset() { t.running = false; } } reset{*timer};
+            timer->onTick();
+        }
+    }
+    return any;
+}
+
+void FakePlatform::pumpEvents() {
+    ++pumps;
+    clock_ += pumpStep_;
+    if (clock_ >= 86400.0) clock_ -= 86400.0;
+    std::deque<std::function<void()>> now;
+    now.swap(scheduled_);
+    for (auto& action : now) action();
+    fireDueTimers();
+}
+
+void FakePlatform::runEventLoop() {
+    // Idle once no timer is armed and no user action waits; a bound keeps a faulty test finite.
+    for (int i = 0; i < 100000; ++i) {
+        bool armed = false;
+        for (FakeWindow* w : windows_)
+            for (auto& t : w->timers()) armed = armed || (t->armed() && !t->running);
+        if (!armed && scheduled_.empty()) return;
+        pumpEvents();
+    }
+    throw platform::Error("The event loop never went idle");
+}
+
+std::optional<int> FakePlatform::runToEnd(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const platform::ProcessExit& exit) {
+        return exit.code;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> FakePlatform::runUntilIdle() { return runToEnd([this] { runEventLoop(); }); }
+
+void FakePlatform::startProgram(const std::string& path) {
+    const Entry* entry = find(path);
+    if (entry == nullptr || entry->attributes.directory)
+        throw platform::Error("Cannot start the program " + platform::quoted(path) + ": file not found");
+    programStarts.push_back(path);
+}
+
+void FakePlatform::playSound(const std::string& path) {
+    // The system plays its default sound when the file is missing; record which one played.
+    sounds.push_back(exists(path) ? path : "(default system sound)");
+}
+
+void FakePlatform::endProcess(int code) {
+    exitCode = code;
+    throw platform::ProcessExit{code};
+}
+
+}  // namespace fake

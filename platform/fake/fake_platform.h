@@ -1,0 +1,128 @@
+#pragma once
+// An in-memory machine for unit tests: scripted files, drives, clock and user answers; it records
+// message boxes, program starts, taskbar calls, sounds and the end of the process.
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake_window.h"
+#include "platform/platform.h"
+
+namespace fake {
+
+struct FileAttributes {
+    bool hidden = false;
+    bool system = false;
+    bool readOnly = false;
+    bool directory = false;
+};
+
+struct MessageRecord {
+    std::string text;
+    std::string caption;
+    platform::MessageIcon icon;
+};
+
+struct FakeDrive {
+    char letter;
+    bool cdrom;
+    bool ready = true;  // a CD-ROM drive without a disc is not ready
+    std::string label;
+};
+
+class FakePlatform final : public platform::Platform {
+public:
+    FakePlatform();
+    ~FakePlatform() override;
+
+    // --- scripting the machine ---
+    // Paths are Windows paths; look-ups ignore letter case, names keep the case they were stored with.
+    void addFile(const std::string& path, std::vector<std::uint8_t> bytes = {}, FileAttributes attributes = {});
+    void addTextFile(const std::string& path, const std::string& text) {
+        addFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+    void addFolder(const std::string& path);
+    void removeFile(const std::string& path);
+    bool exists(const std::string& path) const;
+    std::vector<std::uint8_t>& fileBytes(const std::string& path);
+    void setDrives(std::vector<FakeDrive> drives) { drives_ = std::move(drives); }
+    FakeDrive* drive(char letter);
+    void setSystemDirectory(std::string dir) { systemDirectory_ = std::move(dir); }
+    void setScreenSize(int width, int height) { screenWidth_ = width; screenHeight_ = height; }
+    void setClock(double secondsSinceMidnight) { clock_ = secondsSinceMidnight; }
+    double clock() const { return clock_; }
+    // How far the clock moves on each pump of events.
+    void setPumpStep(double seconds) { pumpStep_ = seconds; }
+    // Runs while a message box is open (the user's reaction) before OK closes it.
+    std::function<void(const MessageRecord&)> onMessageBox;
+    // Runs once on the next pump of events (a user action arriving while the program waits).
+    void schedule(std::function<void()> action) { scheduled_.push_back(std::move(action)); }
+    // Makes the next opening of a file for writing fail as if another program held it.
+    void holdFileOpen(const std::string& path) { heldOpen_ = path; }
+
+    // --- what happened ---
+    std::vector<MessageRecord> messages;
+    std::vector<std::string> programStarts;
+    std::vector<std::string> sounds;
+    int taskbarShows = 0;
+    std::optional<int> exitCode;
+    int pumps = 0;
+    std::vector<std::string> pictureLoads;
+    std::vector<std::string> probes;
+
+    std::vector<FakeWindow*> windows() const;
+    FakeWindow* launcherWindow() const;
+
+    // Runs the event loop until nothing is left to do; returns the exit code if the process ended.
+    std::optional<int> runUntilIdle();
+    // Runs an action that may end the process; returns the exit code if it did.
+    std::optional<int> runToEnd(const std::function<void()>& action);
+
+    // --- platform::Platform ---
+    std::string matchNormalFile(const std::string& path) override;
+    std::vector<platform::DriveInfo> drives() override;
+    platform::Picture loadPicture(const std::string& path) override;
+    std::unique_ptr<platform::RandomAccessFile> openFile(const std::string& path, platform::FileAccess access) override;
+    std::unique_ptr<platform::Window> createWindow(platform::WindowKind kind) override;
+    void messageBox(const std::string& text, const std::string& caption, platform::MessageIcon icon) override;
+    void pumpEvents() override;
+    void runEventLoop() override;
+    int screenWidth() override { return screenWidth_; }
+    int screenHeight() override { return screenHeight_; }
+    void startProgram(const std::string& path) override;
+    void showTaskbar() override { ++taskbarShows; }
+    void playSound(const std::string& path) override;
+    std::string systemDirectory() override { return systemDirectory_; }
+    double secondsSinceMidnight() override { return clock_; }
+    [[noreturn]] void endProcess(int exitCode) override;
+
+    void forgetWindow(FakeWindow* window);
+
+private:
+    struct Entry {
+        std::string storedPath;
+        std::shared_ptr<std::vector<std::uint8_t>> bytes;
+        FileAttributes attributes;
+    };
+    static std::string key(const std::string& path);
+    const Entry* find(const std::string& path) const;
+    void checkDriveReady(const std::string& path) const;
+    bool fireDueTimers();
+
+    std::map<std::string, Entry> files_;
+    std::vector<FakeDrive> drives_;
+    std::string systemDirectory_ = "C:\\WINDOWS\\system32";
+    int screenWidth_ = 1024;
+    int screenHeight_ = 768;
+    double clock_ = 12 * 3600.0;
+    double pumpStep_ = 0.05;
+    std::deque<std::function<void()>> scheduled_;
+    std::vector<FakeWindow*> windows_;
+    std::string heldOpen_;
+};
+
+}  // namespace fake
