@@ -1,0 +1,25 @@
+#pragma once
+// Smooth resampling of decoded pictures to screen sizes, and compositing with transparency.
+#include <cstdint>
+#include <vector>
+
+#include "platform/picture.h"
+
+namespace platform {
+
+// Premultiplied pixels packed as 0xAARRGGBB, rows top to bottom: the layout of a 32-bit
+// top-down DIB on little-endian machines.
+struct PixelBuffer {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// The picture resampled to width x height with a tent filter (bilinear when enlarging, an
+// average over the covered pixels when shrinking). Transparent pixels do not bleed colour.
+PixelBuffer scaleImage(const Image& image, int width, int height);
+
+// Source-over composition of `source` at (x, y) of `target`; parts outside the target are cut off.
+void drawOver(PixelBuffer& target, const PixelBuffer& source, int x, int y);
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+#include "platform/image_scale.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace {
+
+using platform::Image;
+using platform::PixelBuffer;
+
+// A picture of w x h pixels given as 0xAARRGGBB values, row by row.
+Image picture(int w, int h, std::initializer_list<std::uint32_t> argb) {
+    Image image{w, h, {}};
+    for (std::uint32_t p : argb) {
+        image.rgba.push_back(static_cast<std::uint8_t>(p >> 16));
+        image.rgba.push_back(static_cast<std::uint8_t>(p >> 8));
+        image.rgba.push_back(static_cast<std::uint8_t>(p));
+        image.rgba.push_back(static_cast<std::uint8_t>(p >> 24));
+    }
+    return image;
+}
+
+int channel(std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
+
+TEST(ScaleImage, UniformColourStaysExactAtAnySize) {
+    Image blue = picture(3, 2, {0xFF2040C0, 0xFF2040C0, 0xFF2040C0, 0xFF2040C0, 0xFF2040C0, 0xFF2040C0});
+    for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {7, 5}, {640, 2}, {2, 480}}) {
+        PixelBuffer out = platform::scaleImage(blue, w, h);
+        ASSERT_EQ(out.width, w);
+        ASSERT_EQ(out.height, h);
+        ASSERT_EQ(out.pixels.size(), static_cast<std::size_t>(w * h));
+        for (std::uint32_t p : out.pixels) ASSERT_EQ(p, 0xFF2040C0u) << w << "x" << h;
+    }
+}
+
+TEST(ScaleImage, EnlargingBlendsNeighboursSmoothly) {
+    PixelBuffer out = platform::scaleImage(picture(2, 1, {0xFF000000, 0xFFFFFFFF}), 8, 1);
+    int previous = -1, between = 0;
+    for (std::uint32_t p : out.pixels) {
+        int grey = channel(p, 0);
+        EXPECT_GE(grey, previous);
+        if (grey > 0 && grey < 255) ++between;
+        previous = grey;
+    }
+    EXPECT_GE(between, 4) << "steps instead of a ramp";
+}
+
+TEST(ScaleImage, ShrinkingAveragesEveryCoveredPixel) {
+    // Black and white columns: nearest-pixel sampling would give pure black or white.
+    PixelBuffer out = platform::scaleImage(
+        picture(4, 2, {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000,
+                       0xFFFFFFFF}),
+        1, 1);
+    EXPECT_NEAR(channel(out.pixels[0], 8), 128, 40);
+}
+
+TEST(ScaleImage, TransparentPixelsLendNoColour) {
+    // Transparent green next to opaque red, as a GIF's transparent index often is.
+    PixelBuffer out = platform::scaleImage(picture(2, 1, {0xFFFF0000, 0x0000FF00}), 6, 1);
+    for (std::uint32_t p : out.pixels) {
+        EXPECT_EQ(channel(p, 8), 0) << std::hex << p;                 // no green
+        EXPECT_LE(channel(p, 16), channel(p, 24)) << std::hex << p;   // premultiplied
+    }
+    EXPECT_EQ(channel(out.pixels[0], 24), 255);
+    EXPECT_EQ(channel(out.pixels[5], 24), 0);
+}
+
+TEST(ScaleImage, EmptySizesGiveAnEmptyBuffer) {
+    Image one = picture(1, 1, {0xFFFFFFFF});
+    EXPECT_TRUE(platform::scaleImage(one, 0, 5).pixels.empty());
+    EXPECT_TRUE(platform::scaleImage(Image{}, 5, 5).pixels.empty());
+}
+
+TEST(DrawOver, BlendsByCoverageAndClipsAtTheEdges) {
+    PixelBuffer target{3, 1, {0xFF0000FF, 0xFF0000FF, 0xFF0000FF}};  // blue
+    PixelBuffer source{3, 1, {0x00000000, 0x80800000, 0xFFFF0000}};  // clear, half red, red
+    platform::drawOver(target, source, 0, 0);
+    EXPECT_EQ(target.pixels[0], 0xFF0000FFu);
+    EXPECT_NEAR(channel(target.pixels[1], 16), 128, 1);
+    EXPECT_NEAR(channel(target.pixels[1], 0), 127, 1);
+    EXPECT_EQ(target.pixels[2], 0xFFFF0000u);
+
+    PixelBuffer clipped{2, 2, {0, 0, 0, 0}};
+    PixelBuffer red{2, 2, {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000}};
+    platform::drawOver(clipped, red, 1, -1);  // only the bottom-left source pixel lands, at (1, 0)
+    EXPECT_EQ(clipped.pixels, (std::vector<std::uint32_t>{0, 0xFFFF0000, 0, 0}));
+    platform::drawOver(clipped, red, 5, 5);   // wholly outside: nothing
+    platform::drawOver(clipped, red, -5, 0);
+    EXPECT_EQ(clipped.pixels, (std::vector<std::uint32_t>{0, 0xFFFF0000, 0, 0}));
+}
+
+}  // namespace
