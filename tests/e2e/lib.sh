@@ -1,0 +1,363 @@
+# End-to-end harness: the built launcher.exe under Wine on an Xvfb screen.
+# Sourced by run.sh, demo.sh and the start-up benchmark; needs bash.
+#
+# One Wine prefix per run (wineboot is slow); the install folder inside it is rebuilt for
+# every test. Screenshots and logs go to artifacts/e2e/.
+
+E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+E2E_DIR="$E2E_ROOT/tests/e2e"
+E2E_ARTIFACTS=${E2E_ARTIFACTS:-$E2E_ROOT/artifacts/e2e}
+# shellcheck source=../../tools/demo/palette.sh
+source "$E2E_ROOT/tools/demo/palette.sh"
+
+CAPTION_PREFIX="Tavimo Vizirod 5 Tutorelle 2006"
+INSTALL_WIN='C:\Program Files\Tavimo06\'
+INTRO_WIN='C:\Program Files\Tavimo06\06IntroO.tvo'
+MSG_LOGO_FAILED="Tavimo will try to run the program now. If it fails, reset your PC and try again."
+MSG_NO_CD="Tavimo cannot detect the CD Drive. Please make sure the CD is in the drive and click 'OK' to try again."
+PICKER_LABEL="Please select the CD Drive you want to use :"
+
+# Design of the level-5 menu in twips: left top width height.
+declare -A SUBJECT_RECT=(
+  [Maths]="8880 4650 2295 2535"
+  [Science]="6120 960 2535 2535"
+  [English]="9120 960 2295 2535"
+)
+declare -A SUBJECT_CODE=([English]=En [Maths]=Ma [Science]=Sc [History]=Hi [Geog]=Ge)
+OK_BUTTON_RECT="7320 2520 975 375"
+DRIVE_LIST_RECT="5640 1920 2655 315"
+
+log() { printf '%s\n' "$*" >&2; }
+die() { log "e2e: $*"; exit 2; }
+
+# ---- built programs ---------------------------------------------------------------------------
+
+# Paths of the built programs; each may be overridden from the environment.
+e2e_find_programs() {
+  LAUNCHER_EXE=${LAUNCHER_EXE:-$(find "$E2E_ROOT/build/windows" -name launcher.exe -type f 2>/dev/null | head -1)}
+  INTRO_EXE=${INTRO_EXE:-$E2E_ROOT/build/windows/tools/intro_standin/intro_standin.exe}
+  SETTINGSDB=${SETTINGSDB:-$E2E_ROOT/build/host/tools/settingsdb/settingsdb}
+  SETTINGS_PASSWORD=${SETTINGS_PASSWORD:-$(sed -n 's/^LAUNCHER_SETTINGS_PASSWORD:STRING=//p' \
+                                             "$E2E_ROOT/build/host/CMakeCache.txt" 2>/dev/null)}
+  SETTINGS_PASSWORD=${SETTINGS_PASSWORD:-tv5q06}
+  local missing=()
+  [ -n "$LAUNCHER_EXE" ] && [ -f "$LAUNCHER_EXE" ] || missing+=("launcher.exe (build/windows; or set LAUNCHER_EXE)")
+  [ -f "$INTRO_EXE" ] || missing+=("intro stand-in $INTRO_EXE (or set INTRO_EXE)")
+  [ -x "$SETTINGSDB" ] || missing+=("settingsdb tool $SETTINGSDB (or set SETTINGSDB)")
+  if [ ${#missing[@]} -gt 0 ]; then
+    log "e2e: not built yet: ${missing[*]}"
+    log "e2e: build with: cmake --preset windows && cmake --build --preset windows -j2 &&" \
+        "cmake --preset host && cmake --build --preset host -j2"
+    return 1
+  fi
+}
+
+# ---- X screen ---------------------------------------------------------------------------------
+
+E2E_XVFB_PID=""
+E2E_SCREEN=""
+
+# Starts Xvfb W x H on the first free display number from 90 on.
+e2e_start_xvfb() {
+  local w=$1 h=$2 n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 "${w}x${h}x24" -nolisten tcp -noreset >"$E2E_ARTIFACTS/logs/xvfb-$n.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    local k
+    for k in $(seq 50); do
+      if ! kill -0 "$E2E_XVFB_PID" 2>/dev/null; then break; fi
+      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        E2E_SCREEN="${w}x${h}"
+        return 0
+      fi
+      sleep 0.1
+    done
+    kill "$E2E_XVFB_PID" 2>/dev/null; wait "$E2E_XVFB_PID" 2>/dev/null
+    E2E_XVFB_PID=""
+  done
+  die "no free X display for Xvfb"
+}
+
+e2e_stop_xvfb() {
+  if [ -n "$E2E_XVFB_PID" ]; then
+    kill "$E2E_XVFB_PID" 2>/dev/null
+    wait "$E2E_XVFB_PID" 2>/dev/null
+    E2E_XVFB_PID=""
+    E2E_SCREEN=""
+  fi
+}
+
+# Makes the screen W x H. Wine reads the screen size when its session starts, so a change of
+# size also restarts the prefix's wineserver.
+e2e_screen() {
+  local w=$1 h=$2
+  [ "$E2E_SCREEN" = "${w}x${h}" ] && return 0
+  e2e_wine_stop
+  e2e_stop_xvfb
+  e2e_start_xvfb "$w" "$h"
+}
+
+e2e_screenshot() {
+  import -window root "$E2E_ARTIFACTS/$1.png" 2>/dev/null || log "e2e: screenshot $1 failed"
+  printf '%s\n' "$E2E_ARTIFACTS/$1.png"
+}
+
+# Mean colour "R G B" (0-255) of the 7x7 square centred on X Y of a PNG.
+e2e_sample() {
+  convert "$1" -crop "7x7+$(($2 - 3))+$(($3 - 3))" +repage -scale 1x1\! \
+    -format '%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]' info: 2>/dev/null
+}
+
+# colour_near "R G B" "#RRGGBB" TOLERANCE: every channel within tolerance.
+e2e_colour_near() {
+  local got=($1) want=${2#\#} tol=$3 k
+  local ref=($((16#${want:0:2})) $((16#${want:2:2})) $((16#${want:4:2})))
+  [ ${#got[@]} -eq 3 ] || return 1
+  for k in 0 1 2; do
+    local d=$((got[k] - ref[k]))
+    [ ${d#-} -le "$tol" ] || return 1
+  done
+}
+
+# Centre of a design rectangle (twips) on a W x H screen: the 800x600 canvas scaled uniformly
+# to fit and centred, 15 twips a pixel, each edge rounded on its own.
+e2e_design_centre() {
+  local sw=$1 sh=$2 left=$3 top=$4 width=$5 height=$6
+  awk -v sw="$sw" -v sh="$sh" -v l="$left" -v t="$top" -v w="$width" -v h="$height" 'BEGIN {
+    s = sw / 800; if (sh / 600 < s) s = sh / 600
+    cw = int(800 * s + 0.5); if (cw > sw) cw = sw
+    ch = int(600 * s + 0.5); if (ch > sh) ch = sh
+    ox = int((sw - cw) / 2); oy = int((sh - ch) / 2)
+    x0 = ox + int(l / 15 * s + 0.5); x1 = ox + int((l + w) / 15 * s + 0.5)
+    y0 = oy + int(t / 15 * s + 0.5); y1 = oy + int((t + h) / 15 * s + 0.5)
+    printf "%d %d\n", int((x0 + x1) / 2), int((y0 + y1) / 2)
+  }'
+}
+
+e2e_screen_size() { printf '%s\n' "${E2E_SCREEN/x/ }"; }
+
+# ---- Wine prefix ------------------------------------------------------------------------------
+
+# Creates a fresh 32-bit prefix under the run's work folder and reads its system folder.
+e2e_prefix_init() {
+  export WINEPREFIX="$E2E_WORK/prefix"
+  export WINEARCH=win32
+  export WINEDEBUG=-all
+  # No Mono/Gecko install prompts: the launcher needs neither.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  local t0=$SECONDS
+  wineboot -i >"$E2E_ARTIFACTS/logs/wineboot.log" 2>&1 || { log "e2e: wineboot -i failed"; return 1; }
+  wineserver -w
+  INSTALL_DIR="$WINEPREFIX/drive_c/Program Files/Tavimo06"
+  CD_DIR="$E2E_WORK/cd"
+  PICK_DIR="$E2E_WORK/pick"
+  mkdir -p "$CD_DIR" "$PICK_DIR"
+  e2e_regedit <<'EOF'
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+EOF
+  # The system folder as Wine reports it to a program, read by the stand-in itself.
+  rm -f "$WINEPREFIX/drive_c/system-dir.txt"
+  wine "$INTRO_EXE" --system-dir 'C:\system-dir.txt' >/dev/null 2>&1
+  WINSYS=$(cat "$WINEPREFIX/drive_c/system-dir.txt" 2>/dev/null)
+  [ -n "$WINSYS" ] || { log "e2e: could not read the prefix's system folder"; return 1; }
+  log "e2e: prefix ready in $((SECONDS - t0))s, system folder $WINSYS"
+}
+
+# Imports registry text (without the REGEDIT4 header) from stdin.
+e2e_regedit() {
+  { printf 'REGEDIT4\n\n'; cat; printf '\n'; } >"$WINEPREFIX/drive_c/e2e-import.reg"
+  wine regedit /S 'C:\e2e-import.reg' >/dev/null 2>&1
+  rm -f "$WINEPREFIX/drive_c/e2e-import.reg"
+}
+
+e2e_wine_stop() {
+  [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] || return 0
+  wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
+  return 0
+}
+
+# Drive letters beyond C: and Z:. e2e_drives cd   -> E: is a CD-ROM drive showing $CD_DIR
+#                                  e2e_drives pick -> no CD-ROM drive; F: a plain folder $PICK_DIR
+#                                  e2e_drives none -> neither
+# Wine's mount manager reads drive types when its session starts, hence the restart.
+e2e_drives() {
+  local dd="$WINEPREFIX/dosdevices"
+  rm -f "$dd/e:" "$dd/f:"
+  case "$1" in
+    cd)
+      ln -s "$CD_DIR" "$dd/e:"
+      e2e_regedit <<'EOF'
+[HKEY_LOCAL_MACHINE\Software\Wine\Drives]
+"e:"="cdrom"
+EOF
+      ;;
+    pick|none)
+      e2e_regedit <<'EOF'
+[HKEY_LOCAL_MACHINE\Software\Wine\Drives]
+"e:"=-
+EOF
+      [ "$1" = pick ] && ln -s "$PICK_DIR" "$dd/f:"
+      ;;
+    *) die "e2e_drives: unknown layout $1" ;;
+  esac
+  e2e_wine_stop
+}
+
+# ---- installation ------------------------------------------------------------------------------
+
+# A fresh demo installation in the prefix; extra arguments go to make_install.sh (--cd).
+e2e_install() {
+  rm -rf "$INSTALL_DIR"
+  "$E2E_ROOT/tools/demo/make_install.sh" "$INSTALL_DIR" --intro "$INTRO_EXE" --settingsdb "$SETTINGSDB" \
+    --password "$SETTINGS_PASSWORD" "$@" >/dev/null || { log "e2e: make_install.sh failed"; return 1; }
+  cp "$LAUNCHER_EXE" "$INSTALL_DIR/launcher.exe"
+}
+
+# ---- running the launcher ----------------------------------------------------------------------
+
+LAUNCH_PID=""
+LAUNCH_LOG=""
+
+# Starts the installed launcher in the background. The msgbox channel logs the text of every
+# message box, which is how the tests read what a box says.
+e2e_launch() {
+  local name=$1
+  LAUNCH_LOG="$E2E_ARTIFACTS/logs/$name.wine.log"
+  (cd "$INSTALL_DIR" && WINEDEBUG=-all,+msgbox exec wine launcher.exe) >"$LAUNCH_LOG" 2>&1 &
+  LAUNCH_PID=$!
+}
+
+e2e_running() {
+  local state
+  [ -n "$LAUNCH_PID" ] || return 1
+  state=$(awk '{print $3}' "/proc/$LAUNCH_PID/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# Waits up to SECONDS for the launcher process to end; sets LAUNCH_RC.
+e2e_wait_exit() {
+  local limit=$1 k
+  for k in $(seq $((limit * 10))); do
+    e2e_running || break
+    sleep 0.1
+  done
+  if e2e_running; then return 1; fi
+  wait "$LAUNCH_PID" 2>/dev/null
+  LAUNCH_RC=$?
+  LAUNCH_PID=""
+  return 0
+}
+
+# Ends a launcher left running by a failed test: only the process this harness started,
+# then the prefix's own session.
+e2e_kill_launcher() {
+  if [ -n "$LAUNCH_PID" ]; then
+    kill "$LAUNCH_PID" 2>/dev/null
+    wait "$LAUNCH_PID" 2>/dev/null
+    LAUNCH_PID=""
+    e2e_wine_stop
+  fi
+}
+
+# Window id of the first visible window whose name matches REGEX, waiting up to SECONDS.
+e2e_wait_window() {
+  local regex=$1 limit=$2
+  timeout "$limit" xdotool search --sync --onlyvisible --name "$regex" 2>/dev/null | head -1
+}
+
+e2e_window_name() { xdotool getwindowname "$1" 2>/dev/null; }
+
+# "X Y W H" of a window.
+e2e_window_geometry() {
+  xdotool getwindowgeometry --shell "$1" 2>/dev/null |
+    awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'
+}
+
+# Waits up to SECONDS for a message box with exactly TEXT (from the msgbox trace).
+e2e_wait_message() {
+  local text=$1 limit=$2 k
+  for k in $(seq $((limit * 10))); do
+    if grep -F -q -- "L\"$text\"" "$LAUNCH_LOG" 2>/dev/null; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+e2e_message_count() { grep -c 'trace:msgbox:MSGBOX_OnInit' "$LAUNCH_LOG" 2>/dev/null; }
+
+# Visible windows other than the launcher window (message boxes, the splash).
+e2e_other_windows() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+    case "$(e2e_window_name "$w")" in "$CAPTION_PREFIX"*) ;; *) printf '%s\n' "$w" ;; esac
+  done
+}
+
+# Clicks the centre of a design rectangle (twips) on the current screen.
+e2e_click_design() {
+  local centre
+  centre=$(e2e_design_centre $(e2e_screen_size) "$@")
+  # shellcheck disable=SC2086
+  xdotool mousemove $centre sleep 0.2 click 1
+}
+
+# ---- checks -----------------------------------------------------------------------------------
+
+# The record checks go through both readers; see settings.mjs.
+e2e_settings_dump() { node "$E2E_DIR/settings.mjs" dump "$INSTALL_DIR/Variables.dor"; }
+e2e_settings_check() {
+  node "$E2E_DIR/settings.mjs" check "$INSTALL_DIR/Variables.dor" --password "$SETTINGS_PASSWORD" "$@"
+}
+
+# Waits for the intro stand-in's log and checks it was started exactly once, with its path
+# alone (quoted or not) on the command line.
+e2e_check_intro_started() {
+  local logf="$INSTALL_DIR/intro-started.log" k
+  for k in $(seq 100); do [ -s "$logf" ] && break; sleep 0.1; done
+  [ -s "$logf" ] || { FAIL_REASON="the intro program was not started ($INTRO_WIN left no log)"; return 1; }
+  sleep 0.5  # a second start would come within the launcher's last moments
+  local lines first
+  lines=$(wc -l <"$logf")
+  first=$(head -1 "$logf" | tr -d '\r')
+  [ "$lines" -eq 1 ] || { FAIL_REASON="the intro program was started $lines times: $(tr '\n' '|' <"$logf")"; return 1; }
+  case "$first" in
+    "$INTRO_WIN"|"\"$INTRO_WIN\""|"\"$INTRO_WIN\" ") return 0 ;;
+  esac
+  FAIL_REASON="the intro program's command line is [$first], expected its path alone [$INTRO_WIN]"
+  return 1
+}
+
+# ---- test bookkeeping --------------------------------------------------------------------------
+
+E2E_PASSED=0
+E2E_FAILED=0
+E2E_FAILURES=()
+FAIL_REASON=""
+CURRENT_TEST=""
+
+# fail MESSAGE: records why the current test failed (the test then returns 1).
+fail() { FAIL_REASON=$*; return 1; }
+
+# run_test NAME FUNCTION [ARGS...]
+run_test() {
+  local name=$1; shift
+  CURRENT_TEST=$name
+  FAIL_REASON=""
+  local t0=$SECONDS
+  log "--- $name"
+  if "$@"; then
+    E2E_PASSED=$((E2E_PASSED + 1))
+    log "PASS $name ($((SECONDS - t0))s)"
+  else
+    E2E_FAILED=$((E2E_FAILED + 1))
+    local shot
+    shot=$(e2e_screenshot "FAILED-${name//[^A-Za-z0-9_-]/_}")
+    E2E_FAILURES+=("$name: ${FAIL_REASON:-failed}")
+    log "FAIL $name: ${FAIL_REASON:-failed} (screen: $shot; wine log: ${LAUNCH_LOG:-none})"
+  fi
+  e2e_kill_launcher
+}
