@@ -361,3 +361,38 @@ run_test() {
   fi
   e2e_kill_launcher
 }
+
+# ---- the menu on screen -----------------------------------------------------------------------
+
+# Waits up to SECONDS until the centre of each named subject button shows that subject's
+# colour; leaves the last screenshot as NAME.png. FAIL_REASON says what was seen otherwise.
+e2e_wait_menu() {
+  local name=$1 limit=$2; shift 2
+  local subjects=("$@") deadline=$((SECONDS + limit)) shot s centre colour bad
+  [ ${#subjects[@]} -gt 0 ] || subjects=(Maths Science English)
+  while :; do
+    shot=$(e2e_screenshot "$name")
+    bad=""
+    for s in "${subjects[@]}"; do
+      # shellcheck disable=SC2086
+      centre=$(e2e_design_centre $(e2e_screen_size) ${SUBJECT_RECT[$s]})
+      # shellcheck disable=SC2086
+      colour=$(e2e_sample "$shot" $centre)
+      e2e_colour_near "$colour" "${SUBJECT_COLOUR[$s]}" 24 ||
+        bad+="$s at ($centre) shows rgb($colour), expected ${SUBJECT_COLOUR[$s]}; "
+    done
+    [ -z "$bad" ] && return 0
+    if [ $SECONDS -ge $deadline ]; then FAIL_REASON="menu not as designed on $E2E_SCREEN: $bad(see $shot)"; return 1; fi
+    sleep 0.3
+  done
+}
+
+# The settings record after a completed hand-off of SUBJECT; CONTENT_ROOT is the folder the
+# subject folder lies in (the install folder, or a drive root in the CD edition).
+e2e_check_handoff_record() {
+  local subject=$1 term=$2 content_root=$3; shift 3
+  local out
+  out=$(e2e_settings_check "CDPath=${content_root}${subject}\\" "Practicetype=${SUBJECT_CODE[$subject]}" \
+          "TermSelected=$term" "LevelSelected=5" "HDPath=$INSTALL_WIN" "WinSys=$WINSYS" "$@" 2>&1) ||
+    { FAIL_REASON="settings record after choosing $subject: ${out//$'\n'/; }"; return 1; }
+}

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# End-to-end tests of the built launcher under Wine.
+#
+# usage: tests/e2e/run.sh [foundation] [download] [cd]     (default: all three)
+#
+# Builds nothing: takes launcher.exe and the intro stand-in from build/windows and the
+# settingsdb tool from build/host (override with LAUNCHER_EXE, INTRO_EXE, SETTINGSDB).
+# Screenshots and logs: artifacts/e2e/. E2E_KEEP=1 keeps the Wine prefix for a look after.
+# Ends with "N passed, M failed"; the exit status is non-zero when anything failed.
+set -uo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib.sh
+source "$here/lib.sh"
+
+all=(foundation download cd)
+scenarios=("$@")
+[ ${#scenarios[@]} -gt 0 ] || scenarios=("${all[@]}")
+for s in "${scenarios[@]}"; do
+  [ -f "$here/scenarios/$s.sh" ] || { log "e2e: unknown scenario '$s' (have: ${all[*]})"; exit 2; }
+done
+
+rm -rf "$E2E_ARTIFACTS"
+mkdir -p "$E2E_ARTIFACTS/logs"
+
+if ! e2e_find_programs; then
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+
+E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/launcher-e2e.XXXXXX")
+cleanup() {
+  e2e_kill_launcher
+  e2e_wine_stop
+  e2e_stop_xvfb
+  if [ "${E2E_KEEP:-0}" = 1 ]; then log "e2e: work folder kept: $E2E_WORK"; else rm -rf "$E2E_WORK"; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+started=$SECONDS
+e2e_screen 1024 768
+if ! e2e_prefix_init; then
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+
+for s in "${scenarios[@]}"; do
+  # shellcheck disable=SC1090
+  source "$here/scenarios/$s.sh"
+  "scenario_$s"
+done
+
+log ""
+log "e2e: screenshots and logs in ${E2E_ARTIFACTS#"$E2E_ROOT"/} ($((SECONDS - started))s)"
+for f in "${E2E_FAILURES[@]}"; do log "FAILED: $f"; done
+echo "$E2E_PASSED passed, $E2E_FAILED failed"
+[ "$E2E_FAILED" -eq 0 ]

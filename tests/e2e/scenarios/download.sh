@@ -1,0 +1,72 @@
+# Download edition, end to end: the menu over the level-5 background, a subject chosen by mouse
+# or keyboard, the settings record, the intro program, the launcher gone.
+
+# Starts a fresh Download installation and waits for its menu. Sets BEFORE (record dump).
+download_start() {
+  local name=$1
+  e2e_drives none
+  e2e_install || return 1
+  BEFORE="$E2E_WORK/$name.before.json"
+  e2e_settings_dump >"$BEFORE" 2>"$E2E_WORK/$name.dump.err" ||
+    fail "cannot read the fresh settings record: $(cat "$E2E_WORK/$name.dump.err")" || return 1
+  e2e_launch "$name"
+  [ -n "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ] || fail "no launcher window within 30s" || return 1
+  e2e_wait_menu "$name-menu" 15 || return 1
+}
+
+# After the hand-off: the process ended cleanly, the record, one intro start.
+download_finish() {
+  local name=$1 subject=$2
+  e2e_wait_exit 20 || fail "the launcher still runs 20s after $subject was chosen" || return 1
+  [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
+  [ -z "$(xdotool search --onlyvisible --name "^$CAPTION_PREFIX" 2>/dev/null)" ] ||
+    fail "the launcher window is still shown after the process ended" || return 1
+  e2e_check_intro_started || return 1
+  e2e_check_handoff_record "$subject" 0 "$INSTALL_WIN" --before "$BEFORE" CDDrive==before CDDriveSpecified==before
+}
+
+# download_click SUBJECT WIDTH HEIGHT: the layout on that screen, then a click on SUBJECT.
+download_click() {
+  local subject=$1 w=$2 h=$3 name="download-${1,,}-${2}x${3}"
+  e2e_screen "$w" "$h"
+  download_start "$name" || return 1
+  # shellcheck disable=SC2086
+  e2e_click_design ${SUBJECT_RECT[$subject]}
+  download_finish "$name" "$subject"
+}
+
+# Tab N times from the start, then Enter; every subject must be reachable and nothing else.
+download_keyboard() {
+  e2e_screen 1024 768
+  local n got=() reached
+  for n in 1 2 3; do
+    local name="download-keyboard-tab$n"
+    download_start "$name" || return 1
+    # Keys go to the window under the pointer: rest it on the background, away from the buttons.
+    xdotool mousemove 40 $(( $(e2e_screen_size | cut -d' ' -f2) - 40 )) sleep 0.2
+    local k
+    for k in $(seq "$n"); do xdotool key Tab sleep 0.15; done
+    e2e_screenshot "$name-focus" >/dev/null
+    xdotool key Return
+    e2e_wait_exit 20 || fail "the launcher still runs 20s after Tab x$n, Enter" || return 1
+    [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
+    e2e_check_intro_started || return 1
+    reached=$(e2e_settings_dump | node -p 'JSON.parse(require("fs").readFileSync(0, "utf8")).Practicetype')
+    local subject="" s
+    for s in English Maths Science; do [ "${SUBJECT_CODE[$s]}" = "$reached" ] && subject=$s; done
+    [ -n "$subject" ] || fail "Tab x$n, Enter chose Practicetype [$reached], not one of the level's subjects" || return 1
+    e2e_check_handoff_record "$subject" 0 "$INSTALL_WIN" --before "$BEFORE" CDDrive==before CDDriveSpecified==before ||
+      return 1
+    got+=("$subject")
+  done
+  local distinct
+  distinct=$(printf '%s\n' "${got[@]}" | sort -u | wc -l)
+  [ "$distinct" = 3 ] || fail "Tab x1..3 then Enter chose ${got[*]}: not all three subjects" || return 1
+}
+
+scenario_download() {
+  run_test "download: Science by mouse at 1024x768" download_click Science 1024 768
+  run_test "download: keyboard Tab and Enter" download_keyboard
+  run_test "download: Maths by mouse at 800x600" download_click Maths 800 600
+  run_test "download: English by mouse at 1920x1080" download_click English 1920 1080
+}

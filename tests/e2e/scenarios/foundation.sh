@@ -1,0 +1,108 @@
+# Start-up: splash, full-screen launcher window, caption by edition, the logo failure message.
+
+# Waits for the launcher window and records every other visible window seen before it (the
+# splash), with a screenshot of the first. Sets LAUNCHER_WIN and SPLASH_SEEN ("id WxH" lines).
+wait_launcher_watching_splash() {
+  local limit=$1 prefix=$2 deadline=$((SECONDS + limit)) w shot_taken=0
+  LAUNCHER_WIN=""
+  SPLASH_SEEN=""
+  while [ $SECONDS -lt $deadline ]; do
+    for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+      local name
+      name=$(e2e_window_name "$w")
+      case "$name" in
+        "$CAPTION_PREFIX"*) LAUNCHER_WIN=$w ;;
+        *)
+          case "$SPLASH_SEEN" in *"$w "*) ;; *)
+            local g=($(e2e_window_geometry "$w"))
+            SPLASH_SEEN+="$w ${g[2]}x${g[3]}"$'\n'
+            if [ $shot_taken = 0 ]; then e2e_screenshot "$prefix-splash" >/dev/null; shot_taken=1; fi
+          ;; esac ;;
+      esac
+    done
+    [ -n "$LAUNCHER_WIN" ] && return 0
+    sleep 0.02
+  done
+  return 1
+}
+
+# foundation_edition EDITION_LABEL [make_install options]
+foundation_edition() {
+  local label=$1; shift
+  local prefix="foundation-${label%% *}"
+  prefix=${prefix,,}
+  if [ "$1" = --cd ]; then
+    rm -rf "$CD_DIR"; "$E2E_ROOT/tools/demo/make_cd.sh" "$CD_DIR" 1 2
+    e2e_drives cd
+  else
+    e2e_drives none
+  fi
+  e2e_install "$@" || return 1
+  e2e_launch "$prefix"
+  wait_launcher_watching_splash 30 "$prefix" || fail "no launcher window within 30s" || return 1
+  local caption want="$CAPTION_PREFIX ($label)"
+  caption=$(e2e_window_name "$LAUNCHER_WIN")
+  [ "$caption" = "$want" ] || fail "caption is [$caption], expected [$want]" || return 1
+  local geometry
+  geometry=$(e2e_window_geometry "$LAUNCHER_WIN")
+  [ "$geometry" = "0 0 $(e2e_screen_size)" ] ||
+    fail "launcher window at [$geometry], expected the whole screen [0 0 $(e2e_screen_size)]" || return 1
+  # The splash: a smaller window shown before the launcher window, closed once it is up.
+  local splash_line
+  splash_line=$(printf '%s' "$SPLASH_SEEN" | head -1)
+  [ -n "$splash_line" ] || fail "no splash window was seen before the launcher window" || return 1
+  local splash_id=${splash_line%% *}
+  local k
+  for k in $(seq 50); do
+    xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx "$splash_id" || break
+    sleep 0.1
+  done
+  if xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx "$splash_id"; then
+    fail "the splash window ($splash_line) is still shown 5s after the launcher window appeared"; return 1
+  fi
+  sleep 1
+  e2e_screenshot "$prefix-window" >/dev/null
+  [ "$(e2e_message_count)" = 0 ] || fail "unexpected message box: $(grep msgbox "$LAUNCH_LOG" | head -1)" || return 1
+  e2e_running || fail "the launcher ended on its own (exit code ${LAUNCH_RC:-?})" || return 1
+}
+
+# foundation_bad_logo missing|corrupt
+foundation_bad_logo() {
+  local how=$1
+  e2e_drives none
+  e2e_install || return 1
+  case "$how" in
+    missing) rm -f "$INSTALL_DIR/ELogo.jpg" ;;
+    corrupt) printf 'this is not a picture\n' >"$INSTALL_DIR/ELogo.jpg" ;;
+  esac
+  e2e_launch "foundation-logo-$how"
+  e2e_wait_message "$MSG_LOGO_FAILED" 30 || fail "no message box [$MSG_LOGO_FAILED] within 30s" || return 1
+  # The box belongs to the splash's load, so the launcher window is not up yet.
+  local box="" k
+  for k in $(seq 50); do box=$(e2e_other_windows | head -1); [ -n "$box" ] && break; sleep 0.1; done
+  [ -n "$box" ] || fail "the message was traced but no window shows it" || return 1
+  sleep 0.3
+  e2e_screenshot "foundation-logo-$how-message" >/dev/null
+  [ -z "$(xdotool search --onlyvisible --name "^$CAPTION_PREFIX" 2>/dev/null)" ] ||
+    fail "the launcher window is up while the start-up message is still open" || return 1
+  local g=($(e2e_window_geometry "$box"))
+  xdotool mousemove $((g[0] + g[2] / 2)) $((g[1] + g[3] / 2)) sleep 0.2 key Return
+  local win
+  win=$(e2e_wait_window "^$CAPTION_PREFIX" 30)
+  [ -n "$win" ] || fail "no launcher window within 30s after OK on the message" || return 1
+  local geometry
+  geometry=$(e2e_window_geometry "$win")
+  [ "$geometry" = "0 0 $(e2e_screen_size)" ] ||
+    fail "launcher window at [$geometry], expected the whole screen" || return 1
+  sleep 1
+  e2e_screenshot "foundation-logo-$how-window" >/dev/null
+  [ "$(e2e_message_count)" = 1 ] || fail "the message box was shown $(e2e_message_count) times, expected once" || return 1
+}
+
+scenario_foundation() {
+  e2e_screen 1024 768
+  run_test "foundation: download edition window" foundation_edition "Download Version"
+  run_test "foundation: CD edition window" foundation_edition "CD Version" --cd
+  run_test "foundation: missing logo" foundation_bad_logo missing
+  run_test "foundation: corrupt logo" foundation_bad_logo corrupt
+}
