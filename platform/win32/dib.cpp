@@ -1,0 +1,96 @@
+#include "platform/win32/dib.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/error.h"
+
+namespace platform::win32 {
+
+Dib::Dib(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap_ == nullptr) throw Error("Cannot create a drawing surface of " + std::to_string(width) + " x " +
+                                        std::to_string(height) + " pixels");
+    bits_ = static_cast<std::uint32_t*>(bits);
+    width_ = width;
+    height_ = height;
+    fill(0xFF000000);
+}
+
+Dib::~Dib() {
+    if (dc_ != nullptr) {
+        SelectObject(dc_, previous_);
+        DeleteDC(dc_);
+    }
+    if (bitmap_ != nullptr) DeleteObject(bitmap_);
+}
+
+void Dib::fill(std::uint32_t pixel) {
+    if (bits_ == nullptr) return;
+    GdiFlush();
+    std::fill(bits_, bits_ + static_cast<std::ptrdiff_t>(width_) * height_, pixel);
+}
+
+void Dib::copyFrom(const Dib& source, const PixelRect& area) {
+    if (bits_ == nullptr) return;
+    fill(0xFF000000);
+    for (int y = 0; y < height_; ++y) {
+        int sy = area.top + y;
+        if (sy < 0 || sy >= source.height_) continue;
+        int x0 = std::max(0, -area.left), x1 = std::min(width_, source.width_ - area.left);
+        if (x1 > x0) std::memcpy(row(y) + x0, source.row(sy) + area.left + x0, (x1 - x0) * sizeof(std::uint32_t));
+    }
+}
+
+void Dib::copyFrom(const PixelBuffer& source, int x, int y) {
+    if (bits_ == nullptr) return;
+    GdiFlush();
+    for (int sy = 0; sy < source.height; ++sy) {
+        int ty = y + sy;
+        if (ty < 0 || ty >= height_) continue;
+        int x0 = std::max(0, -x), x1 = std::min(source.width, width_ - x);
+        if (x1 > x0)
+            std::memcpy(row(ty) + x + x0, source.pixels.data() + static_cast<std::ptrdiff_t>(sy) * source.width + x0,
+                        (x1 - x0) * sizeof(std::uint32_t));
+    }
+}
+
+void Dib::blendOver(const PixelBuffer& source, int x, int y) {
+    if (bits_ == nullptr) return;
+    GdiFlush();
+    // Borrow the bits as a PixelBuffer-shaped view without copying: compose row by row.
+    PixelBuffer line{width_, 1, {}};
+    for (int ty = std::max(0, y); ty < std::min(height_, y + source.height); ++ty) {
+        line.pixels.assign(row(ty), row(ty) + width_);
+        PixelBuffer sourceRow{source.width, 1, {}};
+        const auto* begin = source.pixels.data() + static_cast<std::ptrdiff_t>(ty - y) * source.width;
+        sourceRow.pixels.assign(begin, begin + source.width);
+        drawOver(line, sourceRow, x, 0);
+        std::copy(line.pixels.begin(), line.pixels.end(), row(ty));
+    }
+}
+
+HDC Dib::dc() {
+    if (dc_ == nullptr && bitmap_ != nullptr) {
+        dc_ = CreateCompatibleDC(nullptr);
+        previous_ = SelectObject(dc_, bitmap_);
+    }
+    return dc_;
+}
+
+void Dib::drawTo(HDC target, int x, int y, int width, int height, int sourceX, int sourceY) {
+    if (bitmap_ == nullptr) return;
+    GdiFlush();
+    BitBlt(target, x, y, width, height, dc(), sourceX, sourceY, SRCCOPY);
+}
+
+}  // namespace platform::win32

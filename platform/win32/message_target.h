@@ -1,0 +1,27 @@
+#pragma once
+// Routes window messages to C++ objects and keeps exceptions from crossing into the system.
+#include <windows.h>
+
+#include <string>
+
+namespace platform::win32 {
+
+class MessageTarget {
+public:
+    virtual ~MessageTarget() = default;
+    virtual LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+};
+
+// Registers a window class whose messages go to the MessageTarget given at creation. Once per name.
+void registerTargetClass(const wchar_t* className, UINT style, HCURSOR cursor);
+
+HWND createTargetWindow(MessageTarget* target, DWORD exStyle, const wchar_t* className, const std::wstring& text,
+                        DWORD style, int x, int y, int width, int height, HWND parent, int id);
+
+// Detaches the object from its window and destroys the window; no message reaches the object afterwards.
+void destroyTargetWindow(HWND hwnd);
+
+// Last resort for an error that reached the message dispatcher: say what it was, then end.
+[[noreturn]] void failHard(const std::string& what);
+
+}  // namespace platform::win32

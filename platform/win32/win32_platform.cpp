@@ -1,0 +1,195 @@
+#include "platform/win32/win32_platform.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include "platform/win32/text.h"
+#include "platform/win32/win32_window.h"
+
+namespace platform::win32 {
+namespace {
+
+void enablePerMonitorDpi() {
+    // Looked up at run time: older systems lack these functions, and a hard import would stop
+    // the program from starting there.
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    if (user32 == nullptr) return;
+    using SetContext = BOOL(WINAPI*)(HANDLE);
+    auto setContext = reinterpret_cast<SetContext>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
+    if (setContext != nullptr) {
+        const auto perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
+        if (setContext(perMonitorV2)) return;
+        if (GetLastError() == ERROR_ACCESS_DENIED) return;  // already set, by the manifest
+    }
+    using SetAware = BOOL(WINAPI*)();
+    auto setAware = reinterpret_cast<SetAware>(reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware")));
+    if (setAware != nullptr) setAware();
+}
+
+// Text for the few calls that take ANSI strings.
+std::string toAnsi(const std::string& utf8) {
+    std::wstring wide = widen(utf8);
+    if (wide.empty()) return {};
+    int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(CP_ACP, 0, wide.data(), n, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::string fromAnsi(const std::string& ansi) {
+    if (ansi.empty()) return {};
+    int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
+    return narrow(wide);
+}
+
+std::vector<std::uint8_t> readPictureFile(const std::string& path) {
+    HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+            throw Error("Cannot load picture " + quoted(path) + ": file not found");
+        throw Error("Cannot load picture " + quoted(path) + ": " + systemMessage(code));
+    }
+    std::vector<std::uint8_t> bytes;
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(file, &size) != 0 && size.QuadPart < (1LL << 30);
+    if (ok) {
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+        DWORD got = 0;
+        ok = bytes.empty() ||
+             (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size());
+    }
+    DWORD code = GetLastError();
+    CloseHandle(file);
+    if (!ok) throw Error("Cannot load picture " + quoted(path) + ": " + systemMessage(code));
+    return bytes;
+}
+
+void dispatch(MSG& msg) {
+    // Tab, Shift+Tab, Enter and Space move between and press the launcher window's controls.
+    HWND root = msg.hwnd != nullptr ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    if (root != nullptr && Win32Window::navigatesControls(root) && IsDialogMessageW(root, &msg)) return;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
+}  // namespace
+
+Win32Platform::Win32Platform() {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    enablePerMonitorDpi();
+}
+
+std::string Win32Platform::matchNormalFile(const std::string& path) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(widen(path).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_NO_MORE_FILES) return {};
+        // An empty or unreadable drive is an error the caller must see, not "no such file".
+        throw Error("Cannot read " + quoted(path) + ": " + systemMessage(code));
+    }
+    constexpr DWORD kNotNormal = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    std::string name;
+    do {
+        if ((found.dwFileAttributes & kNotNormal) == 0) {
+            name = narrow(found.cFileName);
+            break;
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return name;
+}
+
+std::vector<DriveInfo> Win32Platform::drives() {
+    std::vector<DriveInfo> result;
+    DWORD mask = GetLogicalDrives();
+    for (int i = 0; i < 26; ++i) {
+        if ((mask & (1u << i)) == 0) continue;
+        const wchar_t root[] = {static_cast<wchar_t>(L'A' + i), L':', L'\\', 0};
+        result.push_back({static_cast<char>('A' + i), GetDriveTypeW(root) == DRIVE_CDROM});
+    }
+    return result;
+}
+
+Picture Win32Platform::loadPicture(const std::string& path) {
+    if (path.empty()) return nullptr;
+    return decodePicture(readPictureFile(path), path);
+}
+
+std::unique_ptr<RandomAccessFile> Win32Platform::openFile(const std::string& path, FileAccess access) {
+    return openNativeFile(path, access);
+}
+
+std::unique_ptr<Window> Win32Platform::createWindow(WindowKind kind) { return std::make_unique<Win32Window>(kind); }
+
+void Win32Platform::messageBox(const std::string& text, const std::string& caption, MessageIcon icon) {
+    UINT flags = MB_OK | MB_SETFOREGROUND | (icon == MessageIcon::Stop ? MB_ICONSTOP : 0);
+    MessageBoxW(GetActiveWindow(), widen(text).c_str(), widen(caption).c_str(), flags);
+}
+
+void Win32Platform::pumpEvents() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));  // leave it for the event loop
+            return;
+        }
+        dispatch(msg);
+    }
+}
+
+void Win32Platform::runEventLoop() {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) dispatch(msg);
+}
+
+int Win32Platform::screenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+
+int Win32Platform::screenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
+
+void Win32Platform::startProgram(const std::string& path) {
+    std::wstring application = widen(path);
+    std::wstring commandLine = L"\"" + application + L"\"";  // the path alone, quoted; writable as required
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        throw Error("Cannot start program " + quoted(path) + ": " + systemMessage(GetLastError()));
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+void Win32Platform::showTaskbar() {
+    HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
+    if (taskbar != nullptr) ShowWindow(taskbar, 1);
+}
+
+void Win32Platform::playSound(const std::string& path) {
+    // Flags 0: wait until played; the default sound when the file cannot be played.
+    sndPlaySoundA(toAnsi(path).c_str(), 0);
+}
+
+std::string Win32Platform::systemDirectory() {
+    char buffer[260];
+    UINT n = GetSystemDirectoryA(buffer, sizeof buffer);
+    if (n == 0 || n >= sizeof buffer) return {};  // failed, or the name did not fit
+    return fromAnsi(std::string(buffer, n));
+}
+
+double Win32Platform::secondsSinceMidnight() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return now.wHour * 3600.0 + now.wMinute * 60.0 + now.wSecond + now.wMilliseconds / 1000.0;
+}
+
+void Win32Platform::endProcess(int exitCode) { ExitProcess(static_cast<UINT>(exitCode)); }
+
+}  // namespace platform::win32

@@ -1,0 +1,33 @@
+#pragma once
+// platform::Platform on Win32.
+#include "platform/platform.h"
+
+namespace platform::win32 {
+
+class Win32Platform final : public Platform {
+public:
+    // Switches off the system's critical-error pop-ups (a probe of an empty drive fails quietly)
+    // and asks for per-monitor DPI awareness where the manifest was not honoured.
+    Win32Platform();
+
+    std::string matchNormalFile(const std::string& path) override;
+    std::vector<DriveInfo> drives() override;
+    Picture loadPicture(const std::string& path) override;
+    std::unique_ptr<RandomAccessFile> openFile(const std::string& path, FileAccess access) override;
+
+    std::unique_ptr<Window> createWindow(WindowKind kind) override;
+    void messageBox(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    void pumpEvents() override;
+    void runEventLoop() override;
+    int screenWidth() override;
+    int screenHeight() override;
+
+    void startProgram(const std::string& path) override;
+    void showTaskbar() override;
+    void playSound(const std::string& path) override;
+    std::string systemDirectory() override;
+    double secondsSinceMidnight() override;
+    [[noreturn]] void endProcess(int exitCode) override;
+};
+
+}  // namespace platform::win32

@@ -1,0 +1,216 @@
+#include "platform/win32/win32_window.h"
+
+#include <algorithm>
+
+#include "platform/win32/drive_list.h"
+#include "platform/win32/label.h"
+#include "platform/win32/picture_button.h"
+#include "platform/win32/text.h"
+#include "platform/win32/text_box.h"
+
+namespace platform::win32 {
+namespace {
+
+constexpr wchar_t kLauncherClass[] = L"TavimoLauncherWindow";
+constexpr wchar_t kSplashClass[] = L"TavimoSplashWindow";
+constexpr int kBlankSplashWidth = 320, kBlankSplashHeight = 240;
+
+HCURSOR cursorFor(MousePointer pointer) {
+    return LoadCursorW(nullptr, pointer == MousePointer::Hourglass ? IDC_WAIT : IDC_ARROW);
+}
+
+}  // namespace
+
+Win32Window::Win32Window(WindowKind kind) : kind_(kind) {
+    if (kind == WindowKind::Splash) {
+        registerTargetClass(kSplashClass, 0, nullptr);
+        int x = (GetSystemMetrics(SM_CXSCREEN) - kBlankSplashWidth) / 2;
+        int y = (GetSystemMetrics(SM_CYSCREEN) - kBlankSplashHeight) / 2;
+        hwnd_ = createTargetWindow(this, WS_EX_TOOLWINDOW, kSplashClass, L"", WS_POPUP | WS_CLIPCHILDREN, x, y,
+                                   kBlankSplashWidth, kBlankSplashHeight, nullptr, 0);
+    } else {
+        registerTargetClass(kLauncherClass, 0, nullptr);
+        // WS_SYSMENU without a caption bar: no visible menu, but Alt+F4 reaches us as WM_CLOSE.
+        hwnd_ = createTargetWindow(this, WS_EX_APPWINDOW, kLauncherClass, L"",
+                                   WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, 0, 0,
+                                   GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, 0);
+    }
+    rebuild();
+}
+
+Win32Window::~Win32Window() {
+    timers_.clear();
+    controls_.clear();
+    destroyTargetWindow(hwnd_);
+    // Without its launcher window the event loop has nothing left to serve.
+    if (kind_ == WindowKind::Launcher) PostQuitMessage(0);
+}
+
+bool Win32Window::navigatesControls(HWND root) {
+    wchar_t name[64] = {};
+    return GetClassNameW(root, name, 64) > 0 && std::wstring(name) == kLauncherClass;
+}
+
+void Win32Window::setCaption(const std::string& caption) {
+    caption_ = caption;
+    SetWindowTextW(hwnd_, widen(caption).c_str());
+}
+
+void Win32Window::setPicture(Picture picture) {
+    picture_ = std::move(picture);
+    if (kind_ == WindowKind::Splash) fitSplashToPicture();
+    rebuild();
+}
+
+void Win32Window::fitSplashToPicture() {
+    int width = picture_ ? picture_->width : kBlankSplashWidth;
+    int height = picture_ ? picture_->height : kBlankSplashHeight;
+    int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Window::setMousePointer(MousePointer pointer) {
+    pointer_ = pointer;
+    // Show it at once when the pointer is over us, without waiting for the mouse to move.
+    POINT p;
+    if (GetCursorPos(&p)) {
+        HWND under = WindowFromPoint(p);
+        if (under == hwnd_ || IsChild(hwnd_, under)) SetCursor(cursorFor(pointer));
+    }
+}
+
+void Win32Window::setWindowState(WindowState state) {
+    switch (state) {
+    case WindowState::Maximized:
+        ShowWindow(hwnd_, SW_MAXIMIZE);
+        break;
+    case WindowState::Minimized:
+        ShowWindow(hwnd_, SW_MINIMIZE);
+        break;
+    case WindowState::Normal:
+        if (IsZoomed(hwnd_) || IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+        break;
+    }
+}
+
+WindowState Win32Window::windowState() const {
+    if (IsZoomed(hwnd_)) return WindowState::Maximized;
+    if (IsIconic(hwnd_)) return WindowState::Minimized;
+    return WindowState::Normal;
+}
+
+void Win32Window::show() {
+    ShowWindow(hwnd_, SW_SHOW);
+    UpdateWindow(hwnd_);
+}
+
+void Win32Window::placeOnTop(int x, int y, int width, int height) {
+    SetWindowPos(hwnd_, HWND_TOP, x, y, width, height, SWP_SHOWWINDOW);
+}
+
+template <class T>
+T& Win32Window::adopt(std::unique_ptr<T> control) {
+    T& result = *control;
+    controls_.push_back(std::move(control));
+    controlsChanged();
+    return result;
+}
+
+PictureButton& Win32Window::addPictureButton(const ControlDesign& design) {
+    return adopt(std::make_unique<Win32PictureButton>(*this, design, nextId_++));
+}
+
+Label& Win32Window::addLabel(const ControlDesign& design) {
+    return adopt(std::make_unique<Win32Label>(*this, design, nextId_++));
+}
+
+DriveList& Win32Window::addDriveList(const ControlDesign& design) {
+    return adopt(std::make_unique<Win32DriveList>(*this, design, nextId_++));
+}
+
+TextBox& Win32Window::addTextBox(const ControlDesign& design) {
+    return adopt(std::make_unique<Win32TextBox>(*this, design, nextId_++));
+}
+
+Timer& Win32Window::addTimer(bool enabled, int intervalMilliseconds) {
+    timers_.push_back(std::make_unique<Win32Timer>(hwnd_, static_cast<UINT_PTR>(nextId_++), enabled,
+                                                   intervalMilliseconds));
+    return *timers_.back();
+}
+
+void Win32Window::controlsChanged() {
+    // Tab moves through the controls in z-order, so the z-order follows the design's tab order.
+    std::vector<ChildControl*> order;
+    for (auto& c : controls_) order.push_back(c.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const ChildControl* a, const ChildControl* b) { return a->tabIndex() < b->tabIndex(); });
+    HWND after = HWND_TOP;
+    for (ChildControl* c : order) {
+        SetWindowPos(c->hwnd(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = c->hwnd();
+    }
+}
+
+void Win32Window::rebuild() {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    layout_ = CanvasLayout(picture_ ? picture_->width : 0, picture_ ? picture_->height : 0, client.right,
+                           client.bottom);
+    auto backdrop = std::make_unique<Dib>(client.right, client.bottom);
+    PixelRect canvas = layout_.canvas();
+    if (picture_ != nullptr && canvas.width > 0 && canvas.height > 0) {
+        // Opaque over black: a picture with transparent parts shows black there, as the window does.
+        backdrop->blendOver(scaleImage(*picture_, canvas.width, canvas.height), canvas.left, canvas.top);
+    }
+    backdrop_ = std::move(backdrop);
+    for (auto& c : controls_) c->relayout();
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+LRESULT Win32Window::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ERASEBKGND:
+        return 1;  // everything is painted from the backdrop in one go
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        backdrop_->drawTo(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                          ps.rcPaint.bottom - ps.rcPaint.top, ps.rcPaint.left, ps.rcPaint.top);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) rebuild();
+        return 0;
+    case WM_SETCURSOR:
+        // Our pointer rules the client area of the window and of every control on it.
+        if (LOWORD(lParam) == HTCLIENT) {
+            SetCursor(cursorFor(pointer_));
+            return TRUE;
+        }
+        break;
+    case WM_TIMER:
+        for (auto& t : timers_) {
+            if (t->id() == wParam) {
+                t->tick();  // may destroy this window: nothing after it
+                return 0;
+            }
+        }
+        return 0;
+    case WM_CLOSE:
+        // The core decides what closing means; the window never destroys itself.
+        if (onCloseRequest) {
+            std::function<void()> handler = onCloseRequest;
+            handler();
+        }
+        return 0;
+    case WM_DPICHANGED:
+        return 0;  // the core places the window in real pixels; keep its size
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace platform::win32

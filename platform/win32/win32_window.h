@@ -1,0 +1,66 @@
+#pragma once
+// The windows the core creates. Both kinds draw the same way: the background picture scaled onto
+// the window (black around it), controls over it. A splash sizes itself to its picture and
+// centres on the primary screen; a launcher window is placed by the core.
+#include <memory>
+#include <vector>
+
+#include "platform/canvas_layout.h"
+#include "platform/window.h"
+#include "platform/win32/canvas_host.h"
+#include "platform/win32/message_target.h"
+#include "platform/win32/timer.h"
+
+namespace platform::win32 {
+
+class Win32Window final : public Window, public CanvasHost, private MessageTarget {
+public:
+    explicit Win32Window(WindowKind kind);
+    ~Win32Window() override;
+
+    // Whether keyboard navigation between controls applies to messages of this top-level window.
+    static bool navigatesControls(HWND root);
+
+    // Window
+    void setCaption(const std::string& caption) override;
+    std::string caption() const override { return caption_; }
+    void setPicture(Picture picture) override;
+    void setMousePointer(MousePointer pointer) override;
+    MousePointer mousePointer() const override { return pointer_; }
+    void setWindowState(WindowState state) override;
+    WindowState windowState() const override;
+    std::uintptr_t handle() const override { return reinterpret_cast<std::uintptr_t>(hwnd_); }
+    void show() override;
+    void placeOnTop(int x, int y, int width, int height) override;
+    PictureButton& addPictureButton(const ControlDesign& design) override;
+    Label& addLabel(const ControlDesign& design) override;
+    DriveList& addDriveList(const ControlDesign& design) override;
+    TextBox& addTextBox(const ControlDesign& design) override;
+    Timer& addTimer(bool enabled, int intervalMilliseconds) override;
+
+    // CanvasHost
+    HWND hwnd() const override { return hwnd_; }
+    const CanvasLayout& layout() const override { return layout_; }
+    const Dib& backdrop() const override { return *backdrop_; }
+    void controlsChanged() override;
+
+private:
+    LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void rebuild();
+    void fitSplashToPicture();
+    template <class T>
+    T& adopt(std::unique_ptr<T> control);
+
+    WindowKind kind_;
+    HWND hwnd_ = nullptr;
+    std::string caption_;
+    Picture picture_;
+    MousePointer pointer_ = MousePointer::Default;
+    CanvasLayout layout_{0, 0, 0, 0};
+    std::unique_ptr<Dib> backdrop_ = std::make_unique<Dib>();
+    std::vector<std::unique_ptr<ChildControl>> controls_;
+    std::vector<std::unique_ptr<Win32Timer>> timers_;
+    int nextId_ = 100;
+};
+
+}  // namespace platform::win32

@@ -1,0 +1,19 @@
+// The launcher's entry point on Windows.
+#include <windows.h>
+
+#include <exception>
+
+#include "app/main.h"
+#include "platform/win32/message_target.h"
+#include "platform/win32/win32_platform.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    try {
+        platform::win32::Win32Platform platform;
+        return app::run(platform);
+    } catch (const std::exception& e) {
+        platform::win32::failHard(e.what());
+    } catch (...) {
+        platform::win32::failHard("An unexpected error occurred.");
+    }
+}
