@@ -1,0 +1,210 @@
+#include "jet/builder.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "jet/data_page.h"
+#include "jet/header.h"
+#include "jet/row.h"
+#include "jet/tdef_writer.h"
+#include "jet/text.h"
+#include "jet/usage_map.h"
+#include "jet/values.h"
+
+namespace jet {
+
+namespace {
+
+// Page plan of a new file.
+constexpr std::uint32_t kMapsPage = 3;
+constexpr std::uint32_t kCatalogDataPage = 4;
+constexpr std::uint32_t kUserTdefPage = 5;
+constexpr std::uint32_t kUserDataPage = 6;
+constexpr std::uint32_t kPageCount = 7;
+constexpr std::size_t kInlineMapBytes = 64;
+
+constexpr std::uint32_t pointer(std::uint32_t page, std::uint32_t row) { return (page << 8) | row; }
+// Usage-map rows on kMapsPage, in this order.
+constexpr std::uint32_t kCatalogOwned = pointer(kMapsPage, 0);
+constexpr std::uint32_t kCatalogFree = pointer(kMapsPage, 1);
+constexpr std::uint32_t kUserOwned = pointer(kMapsPage, 2);
+constexpr std::uint32_t kUserFree = pointer(kMapsPage, 3);
+constexpr std::uint32_t kEmptyMap = pointer(kMapsPage, 4);
+
+constexpr std::int32_t kRootId = 0x0F000000;
+constexpr std::int32_t kTablesId = 0x0F000001;
+constexpr std::int32_t kDatabasesId = 0x0F000002;
+constexpr std::uint32_t kSystemObjectFlags = 0x80000000u;
+constexpr std::int32_t kUserContainerIds = -2147483646;  // 0x80000002, as Access numbers them
+
+double oleNow() {
+    using namespace std::chrono;
+    double unixDays = duration<double>(system_clock::now().time_since_epoch()).count() / 86400.0;
+    return unixDays + 25569.0;
+}
+
+NewTable catalogTable() {
+    NewTable t;
+    t.tableType = 'S';
+    auto fixed = [](std::string n, ColumnType type) { return NewColumn{std::move(n), type, 0, 0x13, false}; };
+    auto var = [](std::string n, ColumnType type, std::uint16_t size) { return NewColumn{std::move(n), type, size, 0x12, false}; };
+    t.columns = {fixed("Id", ColumnType::Long),
+                 fixed("ParentId", ColumnType::Long),
+                 var("Name", ColumnType::Text, 255),
+                 fixed("Type", ColumnType::Integer),
+                 fixed("DateCreate", ColumnType::DateTime),
+                 fixed("DateUpdate", ColumnType::DateTime),
+                 var("Owner", ColumnType::Binary, 255),
+                 fixed("Flags", ColumnType::Long),
+                 var("Database", ColumnType::Memo, 0),
+                 var("Connect", ColumnType::Memo, 0),
+                 var("ForeignName", ColumnType::Text, 255),
+                 var("RmtInfoShort", ColumnType::Binary, 255),
+                 var("RmtInfoLong", ColumnType::Ole, 0),
+                 var("Lv", ColumnType::Ole, 0),
+                 var("LvProp", ColumnType::Ole, 0),
+                 var("LvModule", ColumnType::Ole, 0),
+                 var("LvExtra", ColumnType::Ole, 0)};
+    t.ownedMap = kCatalogOwned;
+    t.freeMap = kCatalogFree;
+    t.longValueMap = kEmptyMap;
+    return t;
+}
+
+struct CatalogObject {
+    std::string name;
+    std::int32_t id, parentId;
+    std::int16_t type;
+    std::uint32_t flags;
+};
+
+Bytes le(std::uint64_t v, std::size_t n) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    return b;
+}
+
+// A row of `t` from per-column bytes (nullopt = NULL).
+Bytes buildRow(const Layout& L, const NewTable& t, const std::vector<std::optional<Bytes>>& values) {
+    RowImage r;
+    r.ncols = static_cast<std::uint16_t>(t.columns.size());
+    r.nullMask.assign((r.ncols + 7u) / 8u, 0);
+    r.fixed.assign(newTableFixedLength(t), 0);
+    for (std::size_t i = 0; i < t.columns.size(); ++i) {
+        if (!newColumnIsFixed(t.columns[i])) r.var.emplace_back();
+    }
+    for (std::size_t i = 0; i < t.columns.size(); ++i) {
+        if (!values[i]) continue;
+        r.setPresent(static_cast<std::uint16_t>(i), true);
+        if (auto off = newColumnFixedOffset(t, i))
+            std::copy(values[i]->begin(), values[i]->end(), r.fixed.begin() + static_cast<std::ptrdiff_t>(*off));
+        else
+            r.var[newColumnVarIndex(t, i)] = *values[i];
+    }
+    return encodeRow(L, r);
+}
+
+Bytes catalogRow(const Layout& L, const NewTable& t, const CatalogObject& o, double date) {
+    std::uint64_t dateBits;
+    std::memcpy(&dateBits, &date, sizeof dateBits);
+    Bytes name;
+    std::u16string name16 = utf8ToUtf16(o.name, "Name " + o.name);
+    if (L.jet4())
+        name = encodeJet4Text(name16, false);
+    else
+        name = encodeCp1252(name16).value();
+    std::vector<std::optional<Bytes>> v(t.columns.size());
+    v[0] = le(static_cast<std::uint32_t>(o.id), 4);
+    v[1] = le(static_cast<std::uint32_t>(o.parentId), 4);
+    v[2] = name;
+    v[3] = le(static_cast<std::uint16_t>(o.type), 2);
+    v[4] = le(dateBits, 8);
+    v[5] = le(dateBits, 8);
+    v[7] = le(o.flags, 4);
+    return buildRow(L, t, v);
+}
+
+}  // namespace
+
+std::vector<SettingsColumn> SettingsDatabaseOptions::defaultSettingsColumns() {
+    return {{"CDPath", 255, std::nullopt},      {"Practicetype", 50, std::nullopt}, {"TermSelected", 50, std::nullopt},
+            {"LevelSelected", 50, std::nullopt}, {"HDPath", 255, std::nullopt},       {"WinSys", 255, std::nullopt},
+            {"CDDrive", 50, std::nullopt},       {"CDDriveSpecified", 50, std::nullopt}};
+}
+
+Bytes createSettingsDatabase(const SettingsDatabaseOptions& o) {
+    const Layout& L = layoutFor(o.version);
+    const double date = o.creationDate.value_or(oleNow());
+    if (o.columns.empty() || o.columns.size() > 255) fail("A settings table needs between 1 and 255 columns");
+    for (const auto& c : o.columns)
+        if (c.size == 0 || c.size > 255) fail("Column " + c.name + ": a text column holds 1 to 255 characters");
+
+    NewTable user;
+    user.tableType = 'N';
+    for (const auto& c : o.columns) user.columns.push_back({c.name, ColumnType::Text, c.size, kColUpdatable, true});
+    user.numRows = 1;
+    user.ownedMap = kUserOwned;
+    user.freeMap = kUserFree;
+
+    // The initial row, encoded exactly as an edit would store it.
+    std::vector<std::optional<Bytes>> values;
+    for (const auto& c : o.columns) {
+        if (!c.value) {
+            values.emplace_back();
+            continue;
+        }
+        Column col;
+        col.name = c.name;
+        col.type = static_cast<std::uint8_t>(ColumnType::Text);
+        col.length = static_cast<std::uint16_t>(c.size * L.textBytesPerChar());
+        col.extFlags = kColExtCompressedUnicode;
+        values.push_back(encodeText(L, kCodePage1252, col, *c.value, "column " + c.name + " of table " + o.table));
+    }
+
+    NewTable catalog = catalogTable();
+    const std::vector<CatalogObject> objects = {
+        {"Tables", kTablesId, kRootId, 3, kSystemObjectFlags},
+        {"Databases", kDatabasesId, kRootId, 3, kSystemObjectFlags},
+        {"Relationships", 0x0F000003, kRootId, 3, kSystemObjectFlags},
+        {"MSysDb", 0x10000000, kDatabasesId, 2, kSystemObjectFlags},
+        {"MSysObjects", static_cast<std::int32_t>(kCatalogTdefPage), kTablesId, 1, kSystemObjectFlags},
+        {"Forms", kUserContainerIds + 0, kRootId, 3, 0},
+        {"Reports", kUserContainerIds + 1, kRootId, 3, 0},
+        {"Scripts", kUserContainerIds + 2, kRootId, 3, 0},
+        {"Modules", kUserContainerIds + 3, kRootId, 3, 0},
+        {o.table, static_cast<std::int32_t>(kUserTdefPage), kTablesId, 1, 0},
+    };
+    catalog.numRows = static_cast<std::uint32_t>(objects.size());
+    std::vector<Bytes> catalogRows;
+    for (const auto& obj : objects) catalogRows.push_back(catalogRow(L, catalog, obj, date));
+
+    std::u16string password = utf8ToUtf16(o.password, "The database password");
+
+    Bytes file;
+    file.reserve(static_cast<std::size_t>(kPageCount) * L.pageSize);
+    auto add = [&](const Bytes& page) {
+        if (page.size() != L.pageSize) fail("Internal error: page of the wrong size");
+        file.insert(file.end(), page.begin(), page.end());
+    };
+    add(buildHeaderPage(o.version, password, date));
+    std::vector<std::uint32_t> freePages;
+    for (std::uint32_t p = kPageCount; p < kInlineMapBytes * 8; ++p) freePages.push_back(p);
+    add(buildDataPage(L, kGlobalMapPage, {buildInlineMap(freePages, kInlineMapBytes)}));
+    add(buildTdefPage(L, catalog));
+    add(buildDataPage(L, 0,
+                      {buildInlineMap({kCatalogDataPage}, kInlineMapBytes), buildInlineMap({kCatalogDataPage}, kInlineMapBytes),
+                       buildInlineMap({kUserDataPage}, kInlineMapBytes), buildInlineMap({kUserDataPage}, kInlineMapBytes),
+                       buildInlineMap({}, kInlineMapBytes)}));
+    add(buildDataPage(L, kCatalogTdefPage, catalogRows));
+    add(buildTdefPage(L, user));
+    add(buildDataPage(L, kUserTdefPage, {buildRow(L, user, values)}));
+    return file;
+}
+
+void createSettingsDatabase(platform::RandomAccessFile& file, const SettingsDatabaseOptions& options) {
+    Bytes bytes = createSettingsDatabase(options);
+    file.writeAt(0, bytes.data(), bytes.size());
+    file.flush();
+}
+
+}  // namespace jet

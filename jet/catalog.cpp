@@ -1,0 +1,73 @@
+#include "jet/catalog.h"
+
+#include "jet/row.h"
+#include "jet/scan.h"
+#include "jet/text.h"
+#include "jet/values.h"
+
+namespace jet {
+
+namespace {
+
+constexpr std::int32_t kTypeTable = 1;
+constexpr std::int32_t kTypeContainer = 3;
+constexpr std::uint32_t kTdefPageMask = 0x00FFFFFF;
+
+struct CatalogRow {
+    std::string name;
+    std::int64_t id = 0, parentId = -1, type = -1;
+};
+
+std::int64_t number(Pager& pager, const Column* c, const RowImage& row, const std::string& where) {
+    if (!c) return -1;
+    auto v = displayValue(pager, 0, *c, row, where);
+    if (!v) return -1;
+    try {
+        return std::stoll(*v);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+}  // namespace
+
+std::vector<CatalogEntry> listTables(Pager& pager) {
+    TableDef catalog = readTableDef(pager, kCatalogTdefPage, "MSysObjects");
+    const Column* id = catalog.find("Id");
+    const Column* parent = catalog.find("ParentId");
+    const Column* name = catalog.find("Name");
+    const Column* type = catalog.find("Type");
+    if (!id || !name || !type || name->fixed())
+        corrupt(platform::quoted(pager.name()) + ": the catalog lacks its Id, Name or Type column");
+    std::vector<CatalogRow> rows;
+    const bool hasVar = catalog.hasVarColumns();
+    scanRows(pager, catalog, [&](const RowLocation& loc, ByteSpan bytes) {
+        std::string where = "catalog row on " + pager.where(loc.dataPage);
+        RowImage row = decodeRow(pager.layout(), bytes, hasVar, where);
+        CatalogRow r;
+        r.name = displayValue(pager, 0, *name, row, where).value_or("");
+        r.id = number(pager, id, row, where);
+        r.parentId = number(pager, parent, row, where);
+        r.type = number(pager, type, row, where);
+        rows.push_back(std::move(r));
+        return true;
+    });
+    std::optional<std::int64_t> tablesId;
+    for (const auto& r : rows)
+        if ((r.type & 0x7F) == kTypeContainer && r.name == "Tables") tablesId = r.id;
+    std::vector<CatalogEntry> out;
+    for (const auto& r : rows) {
+        if ((r.type & 0x7F) != kTypeTable) continue;
+        if (parent && tablesId && r.parentId != *tablesId) continue;
+        out.push_back({r.name, static_cast<std::uint32_t>(r.id) & kTdefPageMask});
+    }
+    return out;
+}
+
+std::optional<CatalogEntry> findTable(Pager& pager, std::string_view name) {
+    for (auto& e : listTables(pager))
+        if (namesEqual(e.name, name)) return e;
+    return std::nullopt;
+}
+
+}  // namespace jet

@@ -1,0 +1,25 @@
+#pragma once
+// The catalog (MSysObjects): finding a user table's definition page by name.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jet/pager.h"
+#include "jet/tdef.h"
+
+namespace jet {
+
+struct CatalogEntry {
+    std::string name;
+    std::uint32_t tdefPage = 0;
+};
+
+// User and system tables (Type 1, not linked) under the Tables container, in catalog order.
+std::vector<CatalogEntry> listTables(Pager& pager);
+
+// Case-insensitive lookup; nullopt when there is no such table.
+std::optional<CatalogEntry> findTable(Pager& pager, std::string_view name);
+
+}  // namespace jet

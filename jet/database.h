@@ -1,0 +1,59 @@
+#pragma once
+// An open Jet 3 / Jet 4 database file: header and password, tables by name, the first live row of
+// a table, and committing new values for TEXT/MEMO columns of that row in one page write.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jet/header.h"
+#include "jet/pager.h"
+#include "jet/row.h"
+#include "jet/scan.h"
+#include "jet/tdef.h"
+#include "platform/file.h"
+
+namespace jet {
+
+struct FirstRow {
+    RowLocation location;
+    Bytes bytes;  // the row as stored
+    RowImage image;
+};
+
+struct Change {
+    std::string column;
+    std::optional<std::string> value;  // UTF-8; nullopt stores NULL
+};
+
+class Database {
+public:
+    // Reads and checks the header and the password. `name` is the file as messages show it.
+    Database(platform::RandomAccessFile& file, std::string name, std::string_view password);
+
+    const Header& header() const { return header_; }
+    const Layout& layout() const { return pager_->layout(); }
+    Pager& pager() { return *pager_; }
+    const std::string& name() const { return name_; }
+
+    // Case-insensitive. Throws Error "no table ... in file" when missing.
+    TableDef table(std::string_view tableName);
+    std::vector<std::string> tableNames();
+    // The first live row in physical order; nullopt for a table without rows.
+    std::optional<FirstRow> firstRow(const TableDef& table);
+    // A column's value as text; nullopt for NULL.
+    std::optional<std::string> value(const TableDef& table, const FirstRow& row, const Column& column);
+
+    // Checks every change, builds the row's page anew and writes it in one write, flushes, reads it
+    // back and confirms the new values. Throws Error with nothing written when a check fails.
+    // Returns the row as it now stands.
+    FirstRow update(const TableDef& table, const FirstRow& row, const std::vector<Change>& changes);
+
+private:
+    std::string name_;
+    Header header_;
+    std::unique_ptr<Pager> pager_;
+};
+
+}  // namespace jet

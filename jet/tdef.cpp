@@ -1,0 +1,120 @@
+#include "jet/tdef.h"
+
+#include <set>
+
+#include "jet/text.h"
+
+namespace jet {
+
+namespace {
+
+// Upper bound on continuation pages; real definitions need a handful.
+constexpr std::size_t kMaxTdefPages = 64;
+
+Bytes assemble(Pager& pager, std::uint32_t first, const std::string& what) {
+    Bytes buffer;
+    std::set<std::uint32_t> seen;
+    std::uint32_t page = first;
+    while (page != 0) {
+        if (!seen.insert(page).second || seen.size() > kMaxTdefPages)
+            corrupt(what + ": its definition pages form a loop");
+        const Bytes& p = pager.pageOfType(page, kPageTdef, "part of the definition of " + what);
+        if (buffer.empty())
+            buffer = p;
+        else
+            buffer.insert(buffer.end(), p.begin() + kTdefContinuationHeader, p.end());
+        page = View(p, what).u32(kTdefNextPage);
+    }
+    return buffer;
+}
+
+}  // namespace
+
+const Column* TableDef::find(std::string_view n) const {
+    for (const Column& c : columns)
+        if (namesEqual(c.name, n)) return &c;
+    return nullptr;
+}
+
+bool TableDef::indexed(std::uint16_t number) const {
+    for (const auto& idx : indexColumns)
+        for (auto c : idx)
+            if (c == number) return true;
+    return false;
+}
+
+bool TableDef::hasVarColumns() const {
+    for (const Column& c : columns)
+        if (!c.fixed()) return true;
+    return numVarCols > 0;
+}
+
+std::size_t TableDef::fixedLength() const {
+    std::size_t n = 0;
+    for (const Column& c : columns)
+        if (c.fixed() && !c.is(ColumnType::Boolean)) n = std::max<std::size_t>(n, c.fixedOffset + c.length);
+    return n;
+}
+
+TableDef readTableDef(Pager& pager, std::uint32_t page, const std::string& name) {
+    const Layout& L = pager.layout();
+    const std::string what = "table " + name + " (definition on " + pager.where(page) + ")";
+    Bytes buffer = assemble(pager, page, what);
+    View v(buffer, what);
+
+    TableDef t;
+    t.name = name;
+    t.page = page;
+    t.numRows = v.u32(L.tdefNumRows);
+    t.tableType = v.u8(L.tdefTableType);
+    t.maxCols = v.u16(L.tdefMaxCols);
+    t.numVarCols = v.u16(L.tdefNumVarCols);
+    const std::size_t numCols = v.u16(L.tdefNumCols);
+    const std::size_t numIdx = v.u32(L.tdefNumIdx);
+    const std::size_t numRealIdx = v.u32(L.tdefNumRealIdx);
+    t.ownedMap = v.u32(L.tdefOwnedMap);
+    t.freeMap = v.u32(L.tdefFreeMap);
+    if (numIdx > 1000 || numRealIdx > 1000) corrupt(what + ": implausible index count");
+
+    std::size_t pos = L.tdefFirstBlock + numRealIdx * L.realIdxEntry;
+    t.columns.resize(numCols);
+    for (Column& c : t.columns) {
+        v.need(pos, L.colDesc);
+        c.type = v.u8(pos + L.colType);
+        c.number = v.u16(pos + L.colNumber);
+        c.varIndex = v.u16(pos + L.colVarIndex);
+        c.flags = v.u8(pos + L.colFlags);
+        c.extFlags = L.colExtFlags ? v.u8(pos + L.colExtFlags) : 0;
+        c.fixedOffset = v.u16(pos + L.colFixedOffset);
+        c.length = v.u16(pos + L.colLength);
+        c.codePage = L.colCodePage ? v.u16(pos + L.colCodePage) : 0;
+        pos += L.colDesc;
+    }
+    auto readName = [&]() {
+        std::size_t len = L.nameLengthSize == 1 ? v.u8(pos) : v.u16(pos);
+        pos += L.nameLengthSize;
+        ByteSpan raw = v.sub(pos, len);
+        pos += len;
+        return utf16ToUtf8(L.jet4() ? decodeJet4Text(raw) : decodeCp1252(raw));
+    };
+    for (Column& c : t.columns) c.name = readName();
+
+    for (std::size_t i = 0; i < numRealIdx; ++i) {
+        std::vector<std::uint16_t> cols;
+        for (std::size_t k = 0; k < 10; ++k) {
+            std::uint16_t number = v.u16(pos + L.physIdxColumns + 3 * k);
+            if (number != 0xFFFF) cols.push_back(number);
+        }
+        v.need(pos, L.physIdxEntry);
+        t.indexColumns.push_back(std::move(cols));
+        pos += L.physIdxEntry;
+    }
+    for (const Column& c : t.columns) {
+        if (c.number >= t.maxCols) corrupt(what + ": column " + c.name + " has a number beyond the column count");
+        if (!c.fixed() && c.varIndex >= t.numVarCols)
+            corrupt(what + ": column " + c.name + " has a variable slot beyond the slot count");
+    }
+    return t;
+}
+
+}  // namespace jet

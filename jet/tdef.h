@@ -1,0 +1,51 @@
+#pragma once
+// Table definitions: columns, usage-map pointers and the columns every index covers.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jet/format.h"
+#include "jet/pager.h"
+
+namespace jet {
+
+struct Column {
+    std::string name;  // UTF-8
+    std::uint8_t type = 0;
+    std::uint16_t number = 0;    // null-mask bit and index reference
+    std::uint16_t varIndex = 0;  // var slot (variable columns only)
+    std::uint8_t flags = 0;
+    std::uint8_t extFlags = 0;
+    std::uint16_t fixedOffset = 0;
+    std::uint16_t length = 0;
+    std::uint16_t codePage = 0;
+
+    bool fixed() const { return (flags & kColFixed) != 0; }
+    bool is(ColumnType t) const { return type == static_cast<std::uint8_t>(t); }
+};
+
+struct TableDef {
+    std::string name;
+    std::uint32_t page = 0;
+    std::uint8_t tableType = 0;
+    std::uint32_t numRows = 0;
+    std::uint16_t maxCols = 0;
+    std::uint16_t numVarCols = 0;
+    std::vector<Column> columns;
+    std::vector<std::vector<std::uint16_t>> indexColumns;  // per physical index: column numbers
+    std::uint32_t ownedMap = 0;  // page/row pointers to usage-map rows
+    std::uint32_t freeMap = 0;
+
+    // Case-insensitive, as Jet looks up columns. Null when there is none.
+    const Column* find(std::string_view name) const;
+    bool indexed(std::uint16_t columnNumber) const;
+    bool hasVarColumns() const;
+    // Bytes of the fixed area of a row carrying every column.
+    std::size_t fixedLength() const;
+};
+
+// Reads the definition at `page` (with its continuation pages). `name` is for messages.
+TableDef readTableDef(Pager& pager, std::uint32_t page, const std::string& name);
+
+}  // namespace jet

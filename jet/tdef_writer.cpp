@@ -1,0 +1,136 @@
+#include "jet/tdef_writer.h"
+
+#include "jet/text.h"
+
+namespace jet {
+
+namespace {
+
+std::size_t fixedSize(ColumnType t) {
+    switch (t) {
+        case ColumnType::Byte: return 1;
+        case ColumnType::Integer: return 2;
+        case ColumnType::Long:
+        case ColumnType::Single: return 4;
+        case ColumnType::Currency:
+        case ColumnType::Double:
+        case ColumnType::DateTime: return 8;
+        case ColumnType::Guid: return 16;
+        case ColumnType::Boolean: return 0;
+        default: return 0;
+    }
+}
+
+std::uint16_t storedLength(const Layout& layout, const NewColumn& c) {
+    if (c.type == ColumnType::Text) return static_cast<std::uint16_t>(c.size * layout.textBytesPerChar());
+    if (c.type == ColumnType::Binary) return c.size;
+    if (c.type == ColumnType::Boolean) return 1;
+    return static_cast<std::uint16_t>(fixedSize(c.type));
+}
+
+bool isLongValue(ColumnType t) { return t == ColumnType::Memo || t == ColumnType::Ole; }
+
+Bytes encodeName(const Layout& layout, const std::string& name) {
+    std::u16string text = utf8ToUtf16(name, "Name " + name);
+    Bytes out;
+    if (layout.jet4()) {
+        append16(out, static_cast<std::uint16_t>(text.size() * 2));
+        for (char16_t c : text) append16(out, c);
+    } else {
+        auto bytes = encodeCp1252(text);
+        if (!bytes || bytes->size() > 0xFF) fail("Name " + name + " cannot be stored in a Jet 3 file");
+        out.push_back(static_cast<std::uint8_t>(bytes->size()));
+        out.insert(out.end(), bytes->begin(), bytes->end());
+    }
+    return out;
+}
+
+}  // namespace
+
+bool newColumnIsFixed(const NewColumn& c) { return (c.flags & kColFixed) != 0; }
+
+std::optional<std::size_t> newColumnFixedOffset(const NewTable& table, std::size_t position) {
+    if (!newColumnIsFixed(table.columns.at(position))) return std::nullopt;
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < position; ++i)
+        if (newColumnIsFixed(table.columns[i])) offset += fixedSize(table.columns[i].type);
+    return offset;
+}
+
+std::size_t newColumnVarIndex(const NewTable& table, std::size_t position) {
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < position; ++i)
+        if (!newColumnIsFixed(table.columns[i])) ++index;
+    return index;
+}
+
+std::size_t newTableFixedLength(const NewTable& table) {
+    std::size_t n = 0;
+    for (const auto& c : table.columns)
+        if (newColumnIsFixed(c)) n += fixedSize(c.type);
+    return n;
+}
+
+Bytes buildTdefPage(const Layout& L, const NewTable& t) {
+    Bytes b(L.tdefFirstBlock, 0);
+    b[kPageType] = kPageTdef;
+    b[1] = 0x01;
+    if (!L.jet4()) {
+        b[2] = 'V';
+        b[3] = 'C';
+    }
+    std::uint16_t numVar = 0;
+    for (const auto& c : t.columns)
+        if (!newColumnIsFixed(c)) ++numVar;
+    if (L.jet4()) {
+        put32(b, kJet4TdefUnknown, kJet4Magic1625);
+        put8(b, kJet4TdefAutonumberFlag, 0x01);
+    }
+    put32(b, L.tdefNumRows, t.numRows);
+    put8(b, L.tdefTableType, t.tableType);
+    put16(b, L.tdefMaxCols, static_cast<std::uint16_t>(t.columns.size()));
+    put16(b, L.tdefNumVarCols, numVar);
+    put16(b, L.tdefNumCols, static_cast<std::uint16_t>(t.columns.size()));
+    put32(b, L.tdefOwnedMap, t.ownedMap);
+    put32(b, L.tdefFreeMap, t.freeMap);
+
+    for (std::size_t i = 0; i < t.columns.size(); ++i) {
+        const NewColumn& c = t.columns[i];
+        Bytes d(L.colDesc, 0);
+        auto number = static_cast<std::uint16_t>(i);
+        bool fixed = newColumnIsFixed(c);
+        put8(d, L.colType, static_cast<std::uint8_t>(c.type));
+        if (L.jet4()) put32(d, kJet4ColUnknown, kJet4Magic1625);
+        put16(d, L.colNumber, number);
+        put16(d, L.colVarIndex, fixed ? 0 : static_cast<std::uint16_t>(newColumnVarIndex(t, i)));
+        put16(d, L.colNumberAgain, number);
+        if (!L.jet4()) put16(d, 7, 1);  // Access files carry 1 here
+        if (c.type == ColumnType::Text || c.type == ColumnType::Memo) {
+            put16(d, L.colSortOrder, kSortGeneral);
+            if (L.colCodePage) put16(d, L.colCodePage, kCodePage1252);
+        }
+        put8(d, L.colFlags, c.flags);
+        if (L.colExtFlags && c.compressible) put8(d, L.colExtFlags, kColExtCompressedUnicode);
+        put16(d, L.colFixedOffset, static_cast<std::uint16_t>(newColumnFixedOffset(t, i).value_or(0)));
+        put16(d, L.colLength, storedLength(L, c));
+        b.insert(b.end(), d.begin(), d.end());
+    }
+    for (const auto& c : t.columns) {
+        Bytes n = encodeName(L, c.name);
+        b.insert(b.end(), n.begin(), n.end());
+    }
+    for (std::size_t i = 0; i < t.columns.size(); ++i) {
+        if (!isLongValue(t.columns[i].type)) continue;
+        append16(b, static_cast<std::uint16_t>(i));
+        append32(b, t.longValueMap);
+        append32(b, t.longValueMap);
+    }
+    append16(b, 0xFFFF);
+    if (b.size() > L.pageSize) fail("Internal error: a new table definition does not fit one page");
+    put32(b, kTdefLength, static_cast<std::uint32_t>(b.size()));
+    if (L.jet4()) put16(b, kPageFreeSpace, static_cast<std::uint16_t>(L.pageSize - b.size() - 8));
+    b.resize(L.pageSize, 0);
+    return b;
+}
+
+}  // namespace jet

@@ -1,0 +1,40 @@
+#pragma once
+// Writing a table definition page for a new table (no indexes, one page).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "jet/bytes.h"
+#include "jet/format.h"
+
+namespace jet {
+
+struct NewColumn {
+    std::string name;
+    ColumnType type = ColumnType::Text;
+    std::uint16_t size = 0;  // Text(n): characters; Binary: bytes; ignored for fixed-size types
+    std::uint8_t flags = kColUpdatable;
+    bool compressible = false;  // Jet 4 unicode compression allowed
+};
+
+struct NewTable {
+    std::uint8_t tableType = 'N';
+    std::vector<NewColumn> columns;  // in column-number order
+    std::uint32_t numRows = 0;
+    std::uint32_t ownedMap = 0;  // page/row pointers
+    std::uint32_t freeMap = 0;
+    std::uint32_t longValueMap = 0;  // map every MEMO/OLE column points to
+};
+
+// Fixed-area length of a row of this table.
+std::size_t newTableFixedLength(const NewTable& table);
+// Fixed-area offset of a fixed column (by position), or nullopt for a variable column.
+std::optional<std::size_t> newColumnFixedOffset(const NewTable& table, std::size_t position);
+// Var slot of a variable column (by position).
+std::size_t newColumnVarIndex(const NewTable& table, std::size_t position);
+bool newColumnIsFixed(const NewColumn& column);
+
+Bytes buildTdefPage(const Layout& layout, const NewTable& table);
+
+}  // namespace jet

@@ -1,0 +1,188 @@
+#include "jet/values.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "jet/text.h"
+#include "jet/usage_map.h"
+
+namespace jet {
+
+namespace {
+
+constexpr std::uint32_t kMemoInline = 0x80000000u;
+constexpr std::uint32_t kMemoSingleRow = 0x40000000u;
+constexpr std::uint32_t kMemoLengthMask = 0x3FFFFFFFu;
+constexpr std::size_t kMemoHeader = 12;
+constexpr std::size_t kMaxLongValueRows = 10000;
+
+std::string hex(ByteSpan b) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string s;
+    for (auto x : b) {
+        s.push_back(kDigits[x >> 4]);
+        s.push_back(kDigits[x & 15]);
+    }
+    return s;
+}
+
+std::uint64_t le(ByteSpan b) {
+    std::uint64_t v = 0;
+    for (std::size_t i = b.size(); i-- > 0;) v = (v << 8) | b[i];
+    return v;
+}
+
+std::string formatDouble(double d, int digits) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*g", digits, d);
+    return buf;
+}
+
+std::string formatDate(double d) {
+    if (!std::isfinite(d) || std::fabs(d) > 3e6) return formatDouble(d, 17);
+    // OLE automation date: days since 1899-12-30, fraction = time of day (sign applies to days only).
+    double days = std::trunc(d);
+    double frac = std::fabs(d - days);
+    auto secs = static_cast<long long>(std::llround(frac * 86400.0));
+    // Civil-from-days; OLE day 0 (1899-12-30) is 25569 days before 1970-01-01.
+    long long z = static_cast<long long>(days) - 25569 + 719468;
+    long long era = (z >= 0 ? z : z - 146096) / 146097;
+    long long doe = z - era * 146097;
+    long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long long y = yoe + era * 400;
+    long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    long long mp = (5 * doy + 2) / 153;
+    long long dd = doy - (153 * mp + 2) / 5 + 1;
+    long long mm = mp < 10 ? mp + 3 : mp - 9;
+    if (mm <= 2) ++y;
+    if (secs >= 86400) secs = 86399;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", y, mm, dd, secs / 3600, (secs / 60) % 60,
+                  secs % 60);
+    return buf;
+}
+
+std::string decodeText(const Layout& layout, ByteSpan b) {
+    return utf16ToUtf8(layout.jet4() ? decodeJet4Text(b) : decodeCp1252(b));
+}
+
+Bytes readLongValue(Pager& pager, ByteSpan memo, const std::string& where) {
+    View v(memo, where);
+    std::uint32_t head = v.u32(0);
+    std::size_t length = head & kMemoLengthMask;
+    if (head & kMemoInline) {
+        ByteSpan d = v.sub(kMemoHeader, std::min(length, memo.size() - std::min(memo.size(), kMemoHeader)));
+        return Bytes(d.begin(), d.end());
+    }
+    std::uint32_t pointer = v.u32(4);
+    if (head & kMemoSingleRow) {
+        ByteSpan d = rowAtPointer(pager, pointer, "long value of " + where);
+        return Bytes(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(std::min(length, d.size())));
+    }
+    Bytes out;
+    std::set<std::uint32_t> seen;
+    while (pointer != 0 && out.size() < length) {
+        if (!seen.insert(pointer).second || seen.size() > kMaxLongValueRows)
+            corrupt("long value of " + where + ": its chain of rows loops");
+        ByteSpan d = rowAtPointer(pager, pointer, "long value of " + where);
+        View dv(d, "long value of " + where);
+        pointer = dv.u32(0);
+        out.insert(out.end(), d.begin() + 4, d.end());
+    }
+    if (out.size() > length) out.resize(length);
+    return out;
+}
+
+}  // namespace
+
+bool memoIsInline(ByteSpan memo) { return memo.size() >= 4 && (memo[3] & 0x80) != 0; }
+
+std::optional<ByteSpan> columnBytes(const RowImage& row, const Column& c) {
+    if (!row.present(c.number)) return std::nullopt;
+    if (c.is(ColumnType::Boolean)) return ByteSpan{};
+    if (c.fixed()) {
+        if (static_cast<std::size_t>(c.fixedOffset) + c.length > row.fixed.size()) return std::nullopt;
+        return ByteSpan(row.fixed).subspan(c.fixedOffset, c.length);
+    }
+    if (c.varIndex >= row.var.size()) return std::nullopt;
+    return ByteSpan(row.var[c.varIndex]);
+}
+
+std::optional<std::string> displayValue(Pager& pager, std::uint16_t codePage, const Column& c, const RowImage& row,
+                                        const std::string& where) {
+    (void)codePage;  // Jet 3 text is read as Windows-1252, the only Western code page in use
+    const Layout& layout = pager.layout();
+    if (c.is(ColumnType::Boolean)) return row.present(c.number) ? "1" : "0";
+    auto bytes = columnBytes(row, c);
+    if (!bytes) return std::nullopt;
+    ByteSpan b = *bytes;
+    auto fixedSize = [&](std::size_t n) {
+        if (b.size() < n) corrupt(where + ": value of " + c.name + " is shorter than its type");
+        return b.first(n);
+    };
+    switch (static_cast<ColumnType>(c.type)) {
+        case ColumnType::Byte: return std::to_string(fixedSize(1)[0]);
+        case ColumnType::Integer: return std::to_string(static_cast<std::int16_t>(le(fixedSize(2))));
+        case ColumnType::Long: return std::to_string(static_cast<std::int32_t>(le(fixedSize(4))));
+        case ColumnType::Currency: {
+            auto v = static_cast<std::int64_t>(le(fixedSize(8)));
+            std::uint64_t mag = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+            char buf[48];
+            std::snprintf(buf, sizeof buf, "%s%llu.%04llu", v < 0 ? "-" : "", static_cast<unsigned long long>(mag / 10000),
+                          static_cast<unsigned long long>(mag % 10000));
+            return std::string(buf);
+        }
+        case ColumnType::Single: {
+            auto bits = static_cast<std::uint32_t>(le(fixedSize(4)));
+            float f;
+            std::memcpy(&f, &bits, sizeof f);
+            return formatDouble(f, 9);
+        }
+        case ColumnType::Double:
+        case ColumnType::DateTime: {
+            std::uint64_t bits = le(fixedSize(8));
+            double d;
+            std::memcpy(&d, &bits, sizeof d);
+            return c.is(ColumnType::Double) ? formatDouble(d, 17) : formatDate(d);
+        }
+        case ColumnType::Text: return decodeText(layout, b);
+        case ColumnType::Memo: return decodeText(layout, readLongValue(pager, b, where + ", column " + c.name));
+        case ColumnType::Ole: return hex(readLongValue(pager, b, where + ", column " + c.name));
+        default: return hex(b);
+    }
+}
+
+Bytes encodeText(const Layout& layout, std::uint16_t codePage, const Column& c, std::string_view utf8,
+                 const std::string& where) {
+    std::u16string text = utf8ToUtf16(utf8, "The value for " + where);
+    Bytes data;
+    if (layout.jet4()) {
+        if (!text.empty() && text[0] == 0xFEFF)
+            fail("The value for " + where + " starts with U+FEFF, which the file format cannot store");
+        if (c.is(ColumnType::Text) && text.size() > c.length / 2u)
+            fail("Field too small for the value of " + where + ": " + std::to_string(text.size()) +
+                 " characters, the column holds " + std::to_string(c.length / 2u));
+        data = encodeJet4Text(text, (c.extFlags & kColExtCompressedUnicode) != 0);
+    } else {
+        if (!isWesternCodePage(codePage))
+            fail("Cannot write " + where + ": text in code page " + std::to_string(codePage) + " is not supported");
+        auto encoded = encodeCp1252(text);
+        if (!encoded)
+            fail("The value for " + where + " has a character that code page 1252 of the database cannot hold");
+        if (c.is(ColumnType::Text) && encoded->size() > c.length)
+            fail("Field too small for the value of " + where + ": " + std::to_string(encoded->size()) +
+                 " characters, the column holds " + std::to_string(c.length));
+        data = std::move(*encoded);
+    }
+    if (!c.is(ColumnType::Memo)) return data;
+    Bytes memo;
+    memo.reserve(kMemoHeader + data.size());
+    append32(memo, static_cast<std::uint32_t>(data.size()) | kMemoInline);
+    memo.resize(kMemoHeader, 0);
+    memo.insert(memo.end(), data.begin(), data.end());
+    return memo;
+}
+
+}  // namespace jet

@@ -1,0 +1,29 @@
+#pragma once
+// Column values: reading them out of a row as text, and encoding new text for a column.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "jet/pager.h"
+#include "jet/row.h"
+#include "jet/tdef.h"
+
+namespace jet {
+
+// Raw bytes of a column in a row; nullopt when the value is NULL. Booleans give an empty span.
+std::optional<ByteSpan> columnBytes(const RowImage& row, const Column& column);
+
+// The value as text (UTF-8): numbers in decimal, dates ISO-like, binary as hex; nullopt for NULL.
+// `codePage` is the file's (Jet 3 text). Long values stored outside the row are read through `pager`.
+std::optional<std::string> displayValue(Pager& pager, std::uint16_t codePage, const Column& column,
+                                        const RowImage& row, const std::string& where);
+
+// Bytes that store `utf8` in a TEXT column (or inline in a MEMO column). Throws Error naming
+// `where` when the text does not fit the column or the code page.
+Bytes encodeText(const Layout& layout, std::uint16_t codePage, const Column& column, std::string_view utf8,
+                 const std::string& where);
+
+// MEMO bytes in a row: is the value held inside the row?
+bool memoIsInline(ByteSpan memoBytes);
+
+}  // namespace jet
