@@ -80,6 +80,7 @@ FakeDrive* FakePlatform::drive(char letter) {
 }
 
 void FakePlatform::checkDriveReady(const std::string& path) const {
+    if (!path.empty() && path[0] == '\\') return;  // rooted on the current drive
     if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0])))
         throw platform::Error("The path " + platform::quoted(path) + " is not valid");
     for (const auto& d : drives_)
@@ -92,6 +93,7 @@ void FakePlatform::checkDriveReady(const std::string& path) const {
 
 std::string FakePlatform::matchNormalFile(const std::string& path) {
     probes.push_back(path);
+    if (onProbe) onProbe(path);
     checkDriveReady(path);
     const Entry* entry = find(path);
     if (entry == nullptr) return "";

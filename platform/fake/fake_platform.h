@@ -28,9 +28,11 @@ struct MessageRecord {
 };
 
 struct FakeDrive {
+    FakeDrive(char letter, bool cdrom, bool ready = true, std::string label = "")
+        : letter(letter), cdrom(cdrom), ready(ready), label(std::move(label)) {}
     char letter;
     bool cdrom;
-    bool ready = true;  // a CD-ROM drive without a disc is not ready
+    bool ready;  // a CD-ROM drive without a disc is not ready
     std::string label;
 };
 
@@ -59,6 +61,8 @@ public:
     void setPumpStep(double seconds) { pumpStep_ = seconds; }
     // Runs while a message box is open (the user's reaction) before OK closes it.
     std::function<void(const MessageRecord&)> onMessageBox;
+    // Runs before each directory match, with its path (a drive whose contents change under the program).
+    std::function<void(const std::string&)> onProbe;
     // Runs once on the next pump of events (a user action arriving while the program waits).
     void schedule(std::function<void()> action) { scheduled_.push_back(std::move(action)); }
     // Makes the next opening of a file for writing fail as if another program held it.

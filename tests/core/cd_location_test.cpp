@@ -1,0 +1,215 @@
+// CD edition: discovery, detection, the insert-the-disc prompt and the drive picker.
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+using namespace testing_support;
+
+namespace {
+
+struct CdMachine {
+    fake::FakePlatform machine;
+    Launch launch{machine};
+
+    explicit CdMachine(std::vector<fake::FakeDrive> drives) {
+        installCourse(machine);
+        machine.addTextFile(kInstall + "CDVer", "");
+        drives.insert(drives.begin(), fake::FakeDrive{'C', false, true, "SYSTEM"});
+        machine.setDrives(std::move(drives));
+    }
+    void disc(char drive, std::initializer_list<const char*> markers) {
+        for (const char* m : markers) machine.addTextFile(std::string(1, drive) + ":\\" + m, "");
+    }
+    // Start-up, then the timer chain runs to its end.
+    std::optional<int> run() {
+        if (auto code = launch.start()) return code;
+        return machine.runUntilIdle();
+    }
+    const app::LaunchConfig& config() const { return launch.context.config; }
+    bool pickerShown() const {
+        return launch.view().driveList("DrvList").visible() && launch.view().label("lblCDDrive").visible() &&
+               launch.view().button("cmdCDDriveOK").visible();
+    }
+    int menuLayouts() const {
+        int n = 0;
+        for (const auto& path : machine.pictureLoads) n += path == kInstall + "Graphics\\Tq\\DEng1.gif";
+        return n / 2;
+    }
+    std::vector<std::string> markerProbes() const {
+        std::vector<std::string> probes;
+        for (const auto& p : machine.probes)
+            if (p.find("CDVer") == std::string::npos) probes.push_back(p);
+        return probes;
+    }
+};
+
+const std::vector<std::string> kNoSubjects;
+const std::vector<std::string> kLevel5 = {"cmdEnglish", "cmdMaths", "cmdScience"};
+
+}  // namespace
+
+TEST(CdLocation, DiscFoundRecordsTheDriveAndShowsTheMenu) {
+    CdMachine cd({{'E', true}});
+    cd.disc('E', {"L5T1.dor", "L5T2.dor"});
+    EXPECT_FALSE(cd.run());
+    EXPECT_EQ(cd.config().cdDrive, "E");
+    EXPECT_EQ(cd.config().termSelected, "2");
+    EXPECT_EQ(cd.config().contentDir, "E:\\");
+    EXPECT_EQ(cd.launch.visibleSubjects(), kLevel5);
+    EXPECT_EQ(cd.launch.view().caption(), "Tavimo Vizirod 5 Tutorelle 2006 (CD Version)");
+    EXPECT_EQ(cd.launch.view().pointer, platform::MousePointer::Arrow);
+    EXPECT_TRUE(cd.machine.messages.empty());
+    auto& row = cd.launch.database->row;
+    EXPECT_EQ(row["CDPath"], "E:\\");
+    EXPECT_EQ(row["CDDrive"], "E");
+    EXPECT_EQ(row["CDDriveSpecified"], "1");
+    EXPECT_EQ(row["Practicetype"], "old") << "detection writes only its three columns";
+    EXPECT_EQ(cd.launch.view().textBox("TextCDDrive").text(), "E");
+    const std::string refresh = "Refresh " + kInstall + "Variables.dor ;pwd=" + kPassword + " Variables";
+    EXPECT_EQ(cd.launch.database->log,
+              (std::vector<std::string>{refresh, refresh, "Edit", "CDPath=E:\\", "CDDrive=E", "CDDriveSpecified=1", "Update"}));
+    for (auto& timer : cd.launch.view().timers()) EXPECT_EQ(timer->ticks, 1) << "each start-up timer fires once";
+
+    // Then Science: the record as the subject programs will read it.
+    EXPECT_EQ(cd.machine.runToEnd([&] { cd.launch.button("cmdScience").click(); }), 0);
+    EXPECT_EQ(row["CDPath"], "E:\\Science\\");
+    EXPECT_EQ(row["TermSelected"], "2");
+    EXPECT_EQ(row["Practicetype"], "Sc");
+    EXPECT_EQ(row["CDDrive"], "E");
+    EXPECT_EQ(cd.machine.programStarts, std::vector<std::string>{kInstall + "06IntroO.tvo"});
+}
+
+TEST(CdLocation, DrivesThatDoNotQualifyLeadToThePicker) {
+    struct Case {
+        const char* what;
+        std::vector<fake::FakeDrive> drives;
+        std::vector<std::string> files;
+        fake::FileAttributes attributes;
+        std::vector<std::string> probes;
+    };
+    fake::FileAttributes hidden;
+    hidden.hidden = true;
+    for (const Case& c : {
+             Case{"no CD-ROM drive", {{'D', false}}, {"D:\\L5T1.dor"}, {}, {}},
+             Case{"marker in another case", {{'E', true}}, {"E:\\L5T1.DOR"}, {}, {"E:\\L5T1.dor"}},
+             Case{"hidden marker", {{'E', true}}, {"E:\\L5T1.dor"}, hidden, {"E:\\L5T1.dor"}},
+             Case{"only the term-2 marker", {{'E', true}}, {"E:\\L5T2.dor"}, {}, {"E:\\L5T1.dor"}},
+             Case{"empty drive", {{'E', true, false}}, {}, {}, {"E:\\L5T1.dor"}},
+         }) {
+        CdMachine cd(c.drives);
+        for (const auto& f : c.files) cd.machine.addFile(f, {}, c.attributes);
+        EXPECT_FALSE(cd.run()) << c.what;
+        EXPECT_TRUE(cd.pickerShown()) << c.what;
+        EXPECT_EQ(cd.launch.visibleSubjects(), kNoSubjects) << c.what;
+        EXPECT_EQ(cd.markerProbes(), c.probes) << c.what;
+        EXPECT_TRUE(cd.machine.messages.empty()) << c.what;
+        EXPECT_EQ(cd.launch.view().button("cmdCDDriveOK").selPicture != nullptr, true) << c.what;
+        EXPECT_EQ(cd.launch.view().pointer, platform::MousePointer::Arrow) << c.what;
+        EXPECT_EQ(cd.launch.database->row["CDDriveSpecified"], "0") << c.what;
+    }
+}
+
+TEST(CdLocation, FirstQualifyingDriveWinsAndEmptyDrivesArePassedOverQuietly) {
+    CdMachine cd({{'D', true, false}, {'E', true}, {'F', true}});
+    cd.disc('E', {"L5T1.dor"});
+    cd.disc('F', {"L5T1.dor"});
+    EXPECT_FALSE(cd.run());
+    EXPECT_EQ(cd.config().cdDrive, "E");
+    EXPECT_EQ(cd.config().termSelected, "1");
+    for (const auto& p : cd.markerProbes()) EXPECT_NE(p[0], 'F') << "the second drive is never probed: " << p;
+    EXPECT_TRUE(cd.machine.messages.empty());
+}
+
+TEST(CdLocation, SeveralMarkersGiveTheHighestTermAndOneMenuPerHit) {
+    CdMachine cd({{'E', true}});
+    cd.disc('E', {"L5T1.dor", "L5T3.dor"});
+    EXPECT_FALSE(cd.run());
+    EXPECT_EQ(cd.config().termSelected, "3");
+    EXPECT_EQ(cd.menuLayouts(), 2);
+    EXPECT_EQ(cd.launch.visibleSubjects(), kLevel5);
+}
+
+TEST(CdLocation, PromptUntilTheDiscIsInsertedWithoutNesting) {
+    // A disc being swapped: discovery's probe still sees the term-1 marker, detection's probes a
+    // moment later find nothing, until the user has put the right disc in and clicked OK.
+    // Fifty thousand retries would overflow the stack if each one nested inside the last.
+    for (int refusals : {1, 1000, 50000}) {
+        CdMachine cd({{'E', true}});
+        bool inserted = false;
+        int markerProbes = 0;
+        cd.machine.onProbe = [&](const std::string& path) {
+            if (inserted || path != "E:\\L5T1.dor") return;
+            if (++markerProbes % 2 == 1)
+                cd.disc('E', {"L5T1.dor"});
+            else
+                cd.machine.removeFile("E:\\L5T1.dor");
+        };
+        cd.machine.onMessageBox = [&](const fake::MessageRecord& m) {
+            EXPECT_EQ(m.icon, platform::MessageIcon::None);
+            if (static_cast<int>(cd.machine.messages.size()) == refusals) {
+                inserted = true;
+                cd.disc('E', {"L5T1.dor", "L5T2.dor"});
+            }
+        };
+        EXPECT_FALSE(cd.run());
+        ASSERT_EQ(static_cast<int>(cd.machine.messages.size()), refusals);
+        EXPECT_EQ(cd.machine.messages[0].text,
+                  "Tavimo cannot detect the CD Drive. Please make sure the CD is in the drive and click 'OK' to try again.");
+        EXPECT_EQ(cd.machine.messages[0].caption, "Tavimo");
+        EXPECT_EQ(cd.config().termSelected, "2");
+        EXPECT_EQ(cd.launch.visibleSubjects(), kLevel5);
+        EXPECT_FALSE(cd.pickerShown());
+        EXPECT_EQ(cd.launch.database->row["CDDrive"], "E");
+        EXPECT_EQ(cd.launch.database->commits, 1);
+        EXPECT_EQ(cd.launch.view().pointer, platform::MousePointer::Arrow);
+    }
+}
+
+TEST(CdLocation, ADatabaseThatCannotBeOpenedDuringDiscoveryLeavesTheMenuAndNoMessage) {
+    CdMachine cd({{'E', true}});
+    cd.disc('E', {"L5T1.dor"});
+    ASSERT_FALSE(cd.launch.start());
+    cd.launch.database->failRefresh = true;
+    EXPECT_FALSE(cd.machine.runUntilIdle());
+    EXPECT_EQ(cd.launch.visibleSubjects(), kLevel5);
+    EXPECT_EQ(cd.launch.database->commits, 0);
+    EXPECT_TRUE(cd.machine.messages.empty());
+}
+
+TEST(CdLocation, DiscoveryAgainAfterADriveWasFoundShowsNothing) {
+    CdMachine cd({{'E', true}});
+    cd.disc('E', {"L5T1.dor"});
+    EXPECT_FALSE(cd.run());
+    cd.machine.setDrives({{'C', false}});
+    cd.launch.window->CheckCDDrive();
+    EXPECT_FALSE(cd.pickerShown());
+    EXPECT_EQ(cd.config().cdDrive, "E");
+}
+
+TEST(CdLocation, ThePickerProbesTheChosenDrive) {
+    CdMachine cd({{'F', false, true, "LEVEL5"}});
+    cd.disc('F', {"L5T1.dor", "L5T4.dor"});
+    EXPECT_FALSE(cd.run());
+    ASSERT_TRUE(cd.pickerShown());
+    cd.launch.view().driveList("DrvList").current = "f: [LEVEL5]";
+    EXPECT_FALSE(cd.machine.runToEnd([&] { cd.launch.view().button("cmdCDDriveOK").click(); }));
+    EXPECT_EQ(cd.config().cdDrive, "F");
+    EXPECT_EQ(cd.config().termSelected, "4");
+    EXPECT_EQ(cd.launch.database->row["CDDrive"], "F");
+    EXPECT_EQ(cd.launch.database->row["CDPath"], "F:\\");
+    EXPECT_EQ(cd.launch.view().textBox("TextCDDrive").text(), "F") << "refreshed from the record after the write";
+    EXPECT_FALSE(cd.pickerShown());
+}
+
+TEST(CdLocation, AFailingPassFromThePickerIsReportedAndThePickerStays) {
+    CdMachine cd({{'E', true, false}});
+    EXPECT_FALSE(cd.run());
+    ASSERT_TRUE(cd.pickerShown());
+    cd.launch.view().driveList("DrvList").current = "e: [LEVEL5]";
+    EXPECT_FALSE(cd.machine.runToEnd([&] { cd.launch.view().button("cmdCDDriveOK").click(); }))
+        << "the process goes on";
+    ASSERT_EQ(cd.machine.messages.size(), 1u);
+    EXPECT_NE(cd.machine.messages[0].text.find("not ready"), std::string::npos) << cd.machine.messages[0].text;
+    EXPECT_TRUE(cd.pickerShown());
+    EXPECT_EQ(cd.launch.view().pointer, platform::MousePointer::Arrow);
+}

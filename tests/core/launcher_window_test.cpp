@@ -1,0 +1,121 @@
+// The launcher window: load by edition and level, full-screen placement, timers, unload.
+#include <gtest/gtest.h>
+
+#include "app/error_report.h"
+#include "support.h"
+
+using namespace testing_support;
+using platform::MousePointer;
+
+TEST(LauncherWindow, DownloadEditionLoadsTheMenuAtOnce) {
+    fake::FakePlatform machine;
+    machine.setScreenSize(1920, 1080);
+    installCourse(machine);
+    Launch launch(machine);
+    ASSERT_FALSE(launch.start());
+    const app::LaunchConfig& config = launch.context.config;
+    EXPECT_EQ(config.cdDrive, kInstall);
+    EXPECT_EQ(config.termSelected, "0");
+    EXPECT_EQ(launch.view().caption(), "Tavimo Vizirod 5 Tutorelle 2006 (Download Version)");
+    EXPECT_EQ(launch.visibleSubjects(), (std::vector<std::string>{"cmdEnglish", "cmdMaths", "cmdScience"}));
+    EXPECT_EQ(launch.button("cmdMaths").left(), 8880);
+    EXPECT_EQ(launch.button("cmdMaths").top(), 4650);
+    EXPECT_EQ(launch.button("cmdScience").left(), 6120);
+    EXPECT_EQ(launch.button("cmdEnglish").left(), 9120);
+    EXPECT_NE(launch.button("cmdGeog").selPicture, nullptr) << "hidden subjects still get their pictures";
+    EXPECT_FALSE(launch.view().driveList("DrvList").visible());
+    EXPECT_FALSE(launch.view().button("cmdCDDriveOK").visible());
+    EXPECT_EQ(launch.view().pointerHistory.front(), MousePointer::Hourglass);
+    EXPECT_EQ(launch.view().pointer, MousePointer::Arrow);
+    EXPECT_EQ(launch.view().placement.width, 1920);
+    EXPECT_EQ(launch.view().placement.height, 1080);
+    EXPECT_EQ(launch.view().placement.x, 0);
+    EXPECT_EQ(launch.database->log.front(), "Refresh " + kInstall + "Variables.dor ;pwd=" + kPassword + " Variables");
+    EXPECT_EQ(launch.view().textBox("TextCDDrive").text(), "Q") << "bound to the row's CDDrive";
+    EXPECT_FALSE(machine.runUntilIdle()) << "no timer runs in the Download edition";
+    for (auto& timer : launch.view().timers()) EXPECT_EQ(timer->ticks, 0);
+}
+
+TEST(LauncherWindow, LayoutBackgroundAndCaptionFollowTheLevel) {
+    struct Case {
+        const char* level;
+        std::vector<std::string> shown;
+        std::vector<std::string> backgrounds;
+        const char* captionStart;
+    };
+    const std::string b12 = kInstall + "Graphics\\Tq\\ESub12.jpg", b3456 = kInstall + "Graphics\\Tq\\ESub3456.jpg",
+                      b78 = kInstall + "Graphics\\Tq\\ESub78.jpg";
+    for (const Case& c : {
+             Case{"1", {"cmdEnglish", "cmdMaths"}, {b12}, "Tavimo Vizirod 1 Tutorelle"},
+             Case{"2", {"cmdEnglish", "cmdMaths"}, {b12}, "Tavimo Vizirod 2 Tutorelle"},
+             Case{"2.5", {"cmdEnglish", "cmdMaths", "cmdScience"}, {b12, b3456}, "Tavimo Vizirod 2.5 Tutorelle"},
+             Case{"5", {"cmdEnglish", "cmdMaths", "cmdScience"}, {b3456}, "Tavimo Vizirod 5 Tutorelle"},
+             Case{"7", {"cmdEnglish", "cmdMaths", "cmdScience", "cmdHistory", "cmdGeog"}, {b78}, "Tavimo Secondary 1 Tutorelle"},
+             Case{"8", {"cmdEnglish", "cmdScience", "cmdHistory", "cmdGeog"}, {b78}, "Tavimo Secondary 2 Tutorelle"},
+         }) {
+        fake::FakePlatform machine;
+        installCourse(machine);
+        Launch launch(machine, c.level);
+        ASSERT_FALSE(launch.start()) << c.level;
+        EXPECT_EQ(launch.visibleSubjects(), c.shown) << c.level;
+        std::vector<std::string> backgrounds;
+        for (const auto& path : machine.pictureLoads)
+            if (path.find("ESub") != std::string::npos) backgrounds.push_back(path);
+        EXPECT_EQ(backgrounds, c.backgrounds) << c.level;
+        EXPECT_EQ(launch.view().caption().rfind(c.captionStart, 0), 0u) << launch.view().caption();
+        const double level = std::stod(c.level);
+        if (level <= 2) {
+            EXPECT_EQ(launch.button("cmdEnglish").left(), 8360);
+            EXPECT_EQ(launch.button("cmdEnglish").top(), 700);
+            EXPECT_EQ(launch.button("cmdMaths").top(), 4500);
+        } else if (level >= 7) {
+            EXPECT_EQ(launch.button("cmdMaths").left(), 3240) << "design place";
+            EXPECT_EQ(launch.button("cmdGeog").top(), 4680);
+        }
+    }
+}
+
+TEST(LauncherWindow, AMaximizedWindowIsRestoredThenCoversThePrimaryScreen) {
+    fake::FakePlatform machine;
+    installCourse(machine);
+    Launch launch(machine);
+    ASSERT_FALSE(launch.start());
+    launch.view().setWindowState(platform::WindowState::Maximized);
+    machine.setScreenSize(800, 600);
+    launch.window->WinFullScrn();
+    EXPECT_EQ(launch.view().state, platform::WindowState::Normal);
+    EXPECT_EQ(launch.view().placement.width, 800);
+    EXPECT_EQ(launch.view().placement.height, 600);
+}
+
+TEST(LauncherWindow, LoadErrorsEndTheProcessWithAReportNamingWhatFailed) {
+    struct Case { const char* what; std::string missing; bool failDatabase; std::string named; };
+    for (const Case& c : {Case{"subject picture", kInstall + "Graphics\\Tq\\DGeog2.gif", false, "DGeog2.gif"},
+                          Case{"background", kInstall + "Graphics\\Tq\\ESub3456.jpg", false, "ESub3456.jpg"},
+                          Case{"settings database", "", true, "Variables.dor"}}) {
+        fake::FakePlatform machine;
+        installCourse(machine);
+        if (!c.missing.empty()) machine.removeFile(c.missing);
+        Launch launch(machine);
+        launch.database->failRefresh = c.failDatabase;
+        EXPECT_EQ(machine.runToEnd([&] { app::runGuarded(machine, [&] { launch.start(); }); }), 1) << c.what;
+        ASSERT_EQ(machine.messages.size(), 1u) << c.what;
+        EXPECT_NE(machine.messages[0].text.find(c.named), std::string::npos) << machine.messages[0].text;
+        EXPECT_EQ(machine.messages[0].icon, platform::MessageIcon::Stop);
+    }
+}
+
+TEST(LauncherWindow, CloseShowsTheTaskbarReleasesPicturesAndEnds) {
+    fake::FakePlatform machine;
+    installCourse(machine);
+    Launch launch(machine);
+    ASSERT_FALSE(launch.start());
+    EXPECT_EQ(machine.runToEnd([&] { launch.view().requestClose(); }), 0);
+    EXPECT_EQ(machine.taskbarShows, 1);
+    EXPECT_EQ(launch.view().picture, nullptr);
+    for (const char* name : {"cmdEnglish", "cmdMaths", "cmdScience", "cmdHistory", "cmdGeog", "cmdCDDriveOK"}) {
+        EXPECT_EQ(launch.button(name).picture, nullptr) << name;
+        EXPECT_EQ(launch.button(name).altPicture, nullptr) << name;
+        EXPECT_EQ(launch.button(name).selPicture, nullptr) << name;
+    }
+}

@@ -1,0 +1,150 @@
+// Start-up: launch settings, edition, splash and its failure path, the shell procedures.
+#include <gtest/gtest.h>
+
+#include "app/mod_all_projects.h"
+#include "app/splash_window.h"
+#include "platform/picture.h"
+#include "support.h"
+
+using namespace testing_support;
+
+TEST(Picture, DecodesGifTransparencyAndRejectsGarbage) {
+    auto picture = platform::decodePicture(tinyGif(), "x.gif");
+    ASSERT_EQ(picture->width, 2);
+    EXPECT_EQ(picture->rgba[3], 0) << "the transparent palette entry gives alpha 0";
+    EXPECT_EQ(picture->rgba[4], 255);
+    EXPECT_EQ(picture->rgba[7], 255);
+    try {
+        platform::decodePicture({'n', 'o', 'p', 'e'}, "C:\\x\\ELogo.jpg");
+        FAIL() << "garbage decoded";
+    } catch (const platform::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("\"C:\\x\\ELogo.jpg\""), std::string::npos) << e.what();
+    }
+}
+
+TEST(LaunchSettings, InstallFolderFollowsTheSystemDrive) {
+    struct Case { const char* systemDir; const char* installDir; };
+    for (const Case& c : {Case{"C:\\WINDOWS\\system32", "C:\\Program Files\\Tavimo06\\"},
+                          Case{"D:\\WINDOWS\\system32", "D:\\Program Files\\Tavimo06\\"},
+                          Case{"", "\\Program Files\\Tavimo06\\"}}) {
+        fake::FakePlatform machine;
+        machine.setSystemDirectory(c.systemDir);
+        machine.setDrives({{'C', false}, {'D', false}});
+        installCourse(machine, c.installDir[0] == '\\' ? std::string("C:") + c.installDir : c.installDir);
+        machine.addFile(c.installDir + std::string("ELogo.jpg"), tinyGif());
+        Launch launch(machine);
+        app::FrmFirstSplash splash(launch.context);
+        const app::LaunchConfig& config = launch.context.config;
+        EXPECT_EQ(config.installDir, c.installDir) << c.systemDir;
+        EXPECT_EQ(config.launchDir, config.installDir);
+        EXPECT_EQ(config.systemDir, c.systemDir);
+        EXPECT_EQ(config.levelSelected, "5");
+        EXPECT_EQ(config.productCode, "06");
+        for (const std::string* unset : {&config.termSelected, &config.cdDrive, &config.contentDir, &config.subject,
+                                         &config.practiceType, &config.dbPassword, &config.taskbarState})
+            EXPECT_EQ(*unset, "");
+    }
+}
+
+TEST(LaunchSettings, EditionMarkerMustBeANormalFile) {
+    struct Case { const char* what; fake::FileAttributes attributes; bool present; const char* edition; const char* label; };
+    fake::FileAttributes folder, hidden, system, readOnly;
+    folder.directory = true;
+    hidden.hidden = true;
+    system.system = true;
+    readOnly.readOnly = true;
+    for (const Case& c : {Case{"no marker", {}, false, "True", "Download Version"},
+                          Case{"empty normal file", {}, true, "False", "CD Version"},
+                          Case{"read-only file", readOnly, true, "False", "CD Version"},
+                          Case{"folder", folder, true, "True", "Download Version"},
+                          Case{"hidden file", hidden, true, "True", "Download Version"},
+                          Case{"system file", system, true, "True", "Download Version"}}) {
+        fake::FakePlatform machine;
+        installCourse(machine);
+        if (c.present) machine.addFile(kInstall + "cdver", {}, c.attributes);
+        Launch launch(machine);
+        app::FrmFirstSplash splash(launch.context);
+        EXPECT_EQ(launch.context.config.downloadEdition, c.edition) << c.what;
+        EXPECT_EQ(launch.context.config.editionLabel, c.label) << c.what;
+        EXPECT_EQ(launch.context.config.editionMarker, c.present && c.edition == std::string("False") ? "cdver" : "")
+            << c.what << ": the marker lookup returns the name as stored";
+        EXPECT_TRUE(machine.messages.empty()) << c.what;
+    }
+}
+
+TEST(Splash, GoodLogoShowsWithHourglassAndClosesAfterTheLauncherIsShown) {
+    fake::FakePlatform machine;
+    installCourse(machine);
+    Launch launch(machine);
+    // Main pumps events twice: once with only the splash up, once with the launcher shown behind it.
+    std::vector<std::vector<platform::WindowKind>> seen;
+    auto look = [&] {
+        seen.emplace_back();
+        for (fake::FakeWindow* w : machine.windows())
+            if (w->shown) seen.back().push_back(w->kind);
+    };
+    machine.schedule([&] {
+        look();
+        machine.schedule(look);
+    });
+    ASSERT_FALSE(launch.start());
+    using K = platform::WindowKind;
+    EXPECT_EQ(seen, (std::vector<std::vector<K>>{{K::Splash}, {K::Splash, K::Launcher}}));
+    EXPECT_TRUE(machine.messages.empty());
+    ASSERT_EQ(machine.windows().size(), 1u) << "only the launcher window is left";
+    EXPECT_TRUE(launch.view().shown);
+    EXPECT_EQ(machine.pictureLoads.front(), kInstall + "ELogo.jpg");
+}
+
+TEST(Splash, FailurePathShowsTheMessageOnceAndStartUpCarriesOn) {
+    struct Case { const char* what; bool corrupt; bool missing; bool driveNotReady; };
+    for (const Case& c : {Case{"missing logo", false, true, false}, Case{"corrupt logo", true, false, false},
+                          Case{"install drive not ready", false, false, true}}) {
+        fake::FakePlatform machine;
+        installCourse(machine);
+        if (c.missing) machine.removeFile(kInstall + "ELogo.jpg");
+        if (c.corrupt) machine.addTextFile(kInstall + "ELogo.jpg", "this is no picture");
+        if (c.driveNotReady) {
+            machine.addTextFile(kInstall + "CDVer", "");
+            machine.drive('C')->ready = false;
+        }
+        Launch launch(machine);
+        ASSERT_FALSE(launch.start()) << c.what;
+        ASSERT_EQ(machine.messages.size(), 1u) << c.what;
+        EXPECT_EQ(machine.messages[0].text, app::kSplashFailureMessage);
+        EXPECT_EQ(machine.messages[0].icon, platform::MessageIcon::Stop);
+        const app::LaunchConfig& config = launch.context.config;
+        EXPECT_EQ(config.systemDir, "C:\\Winnt\\System32") << c.what;
+        EXPECT_EQ(config.installDir, kInstall) << c.what << ": what was derived before the error stands";
+        EXPECT_EQ(config.downloadEdition, "True") << c.what;
+        EXPECT_TRUE(launch.view().shown) << c.what << ": the launcher window still comes up";
+        if (c.driveNotReady) {
+            EXPECT_EQ(config.editionLabel, "");
+            EXPECT_EQ(launch.view().caption(), "Tavimo Vizirod 5 Tutorelle 2006 ()");
+        }
+    }
+}
+
+TEST(ShellProcedures, SoundPasswordTaskbarAndSystemFolder) {
+    fake::FakePlatform machine;
+    machine.setSystemDirectory("C:\\WINDOWS\\system32");
+    Launch launch(machine);
+    launch.context.config.installDir = kInstall;
+    app::MODAllProjects shell(launch.context);
+    EXPECT_EQ(shell.GetSystemDir(), "C:\\WINDOWS\\system32");
+    shell.UseSettingsPassword();
+    EXPECT_EQ(launch.context.config.dbPassword, kPassword);
+    shell.PlayClickSound();
+    machine.addTextFile(kInstall + "Sound\\Sclick.wav", "RIFF");
+    shell.PlayClickSound();
+    EXPECT_EQ(machine.sounds, (std::vector<std::string>{"(default system sound)", kInstall + "Sound\\Sclick.wav"}));
+    shell.ShowTaskbar();
+    shell.ShowTaskbar();
+    EXPECT_EQ(machine.taskbarShows, 2);
+}
+
+TEST(ShellProcedures, TheBuildPasswordIsSixLowerCaseLettersOrDigits) {
+    const std::string password = app::defaultBuildConstants().settingsPassword;
+    ASSERT_EQ(password.size(), 6u);
+    for (char c : password) EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) << password;
+}
