@@ -126,14 +126,17 @@ void Win32PictureButton::paint(HDC dc) {
         SelectObject(memory, oldFont);
     }
     if (focused_) {
-        // A 2-pixel dotted mark, visible over light and dark pictures alike.
-        RECT mark = client;
-        InflateRect(&mark, -2, -2);
-        SetTextColor(memory, RGB(0, 0, 0));
+        // A 2-pixel black-and-white dotted mark: visible over light and dark pictures alike.
+        HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+        HGDIOBJ oldPen = SelectObject(memory, pen);
+        HGDIOBJ oldBrush = SelectObject(memory, GetStockObject(NULL_BRUSH));
+        SetBkMode(memory, OPAQUE);
         SetBkColor(memory, RGB(255, 255, 255));
-        DrawFocusRect(memory, &mark);
-        InflateRect(&mark, -1, -1);
-        DrawFocusRect(memory, &mark);
+        for (int inset = 1; inset <= 2; ++inset)
+            Rectangle(memory, inset, inset, client.right - inset, client.bottom - inset);
+        SelectObject(memory, oldBrush);
+        SelectObject(memory, oldPen);
+        DeleteObject(pen);
     }
     surface.drawTo(dc, 0, 0, client.right, client.bottom, 0, 0);
 }

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Checks the Windows build's launcher.exe: a 32-bit x86 program that imports Windows' own DLLs
+# only, with a manifest that declares per-monitor DPI awareness and the supported Windows
+# versions and requests no execution level (so Windows virtualizes its writes under
+# Program Files as it does those of the subject programs). Reports the size.
+# Usage: check_exe.sh [build folder or launcher.exe]   (default: build/windows)
+set -euo pipefail
+
+target=${1:-build/windows}
+if [ -d "$target" ]; then
+  exe=$(find "$target" -name launcher.exe -type f | head -1)
+else
+  exe=$target
+fi
+if [ -z "$exe" ] || [ ! -f "$exe" ]; then
+  echo "check_exe: FAIL: no launcher.exe in $target (build it with: cmake --build --preset windows)" >&2
+  exit 1
+fi
+
+OBJDUMP=${OBJDUMP:-i686-w64-mingw32-objdump}
+failures=0
+fail() { echo "check_exe: FAIL: $*" >&2; failures=$((failures + 1)); }
+pass() { echo "check_exe: ok: $*"; }
+
+# --- machine type: read from the PE header itself ---
+u32le() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
+u16le() { od -An -tx2 -j "$2" -N2 "$1" | tr -d ' '; }
+if [ "$(head -c2 "$exe")" != "MZ" ]; then
+  fail "$exe is not a Windows executable (no MZ header)"
+else
+  pe=$(u32le "$exe" 60)
+  signature=$(od -An -c -j "$pe" -N4 "$exe" | tr -d ' ')
+  machine=$(u16le "$exe" $((pe + 4)))
+  if [ "$signature" != 'PE\0\0' ]; then
+    fail "no PE signature at offset $pe"
+  elif [ "$machine" != "014c" ]; then
+    fail "machine type 0x$machine, expected 0x014c (i386)"
+  else
+    pass "machine type 0x014c (i386)"
+  fi
+fi
+
+# --- imports: Windows system DLLs only ---
+allowed='^(kernel32|user32|gdi32|msimg32|winmm|shell32|ole32|oleaut32|comctl32|comdlg32|advapi32|shlwapi|uxtheme|msvcrt|ucrtbase|version|ws2_32|api-ms-win-.*|ext-ms-win-.*)\.dll$'
+imports=$("$OBJDUMP" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name:[[:space:]]*//p' | tr 'A-Z' 'a-z' | sort -u)
+if [ -z "$imports" ]; then
+  fail "no imported DLLs found (objdump could not read $exe?)"
+fi
+for dll in $imports; do
+  if [[ "$dll" =~ $allowed ]]; then
+    pass "imports $dll"
+  else
+    fail "imports $dll, which is not a Windows system DLL (link statically)"
+  fi
+done
+
+# --- manifest ---
+# The manifest is stored as plain text in the resources; comments in it do not count.
+manifest=$(strings -a -n 4 "$exe" | sed -n '/<assembly[[:space:]>]/,/<\/assembly>/p' | perl -0pe 's/<!--.*?-->//gs')
+if [ -z "$manifest" ]; then
+  fail "no embedded manifest"
+else
+  count=$(grep -Ec '<assembly[[:space:]>]' <<<"$manifest" || true)
+  [ "$count" = 1 ] && pass "one manifest" || fail "$count manifests embedded"
+  grep -Eq '<dpiAware[^>]*>[[:space:]]*true/pm[[:space:]]*</dpiAware>' <<<"$manifest" \
+    && pass "dpiAware true/pm" || fail "manifest lacks <dpiAware>true/pm</dpiAware>"
+  grep -Eq '<dpiAwareness[^>]*>[[:space:]]*PerMonitorV2' <<<"$manifest" \
+    && pass "dpiAwareness PerMonitorV2" || fail "manifest lacks <dpiAwareness>PerMonitorV2,...</dpiAwareness>"
+  declare -A versions=(
+    ["Windows 7"]=35138b9a-5d96-4fbd-8e2d-a2440225f93a
+    ["Windows 8"]=4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38
+    ["Windows 8.1"]=1f676c76-80e1-4239-95bb-83d0f6d0da78
+    ["Windows 10/11"]=8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a
+  )
+  for name in "Windows 7" "Windows 8" "Windows 8.1" "Windows 10/11"; do
+    grep -iq "supportedOS[^>]*${versions[$name]}" <<<"$manifest" \
+      && pass "supportedOS $name" || fail "manifest lacks supportedOS for $name"
+  done
+  if grep -q '<requestedExecutionLevel' <<<"$manifest"; then
+    fail "manifest has a requestedExecutionLevel: Windows would stop virtualizing the launcher's writes"
+  else
+    pass "no requestedExecutionLevel"
+  fi
+fi
+
+size=$(stat -c %s "$exe")
+echo "check_exe: $exe is $size bytes ($(( (size + 1023) / 1024 )) KiB)"
+if [ "$failures" -gt 0 ]; then
+  echo "check_exe: $failures check(s) FAILED" >&2
+  exit 1
+fi
+echo "check_exe: all checks passed"
