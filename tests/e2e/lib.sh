@@ -70,6 +70,7 @@ e2e_start_xvfb() {
       if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
         export DISPLAY=":$n"
         E2E_SCREEN="${w}x${h}"
+        E2E_ROOT_WINDOW=$(( $(xwininfo -root | awk '/Window id:/ {print $4}') ))
         return 0
       fi
       sleep 0.1
@@ -289,10 +290,15 @@ e2e_wait_message() {
 
 e2e_message_count() { grep -c 'trace:msgbox:MSGBOX_OnInit' "$LAUNCH_LOG" 2>/dev/null; }
 
+# Visible top-level windows (the root window left out).
+e2e_visible_windows() {
+  xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$E2E_ROOT_WINDOW"
+}
+
 # Visible windows other than the launcher window (message boxes, the splash).
 e2e_other_windows() {
   local w
-  for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+  for w in $(e2e_visible_windows); do
     case "$(e2e_window_name "$w")" in "$CAPTION_PREFIX"*) ;; *) printf '%s\n' "$w" ;; esac
   done
 }

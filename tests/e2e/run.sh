@@ -7,7 +7,7 @@
 # settingsdb tool from build/host (override with LAUNCHER_EXE, INTRO_EXE, SETTINGSDB).
 # Screenshots and logs: artifacts/e2e/. E2E_KEEP=1 keeps the Wine prefix for a look after.
 # Ends with "N passed, M failed"; the exit status is non-zero when anything failed.
-set -uo pipefail
+set -o pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib.sh

@@ -3,11 +3,12 @@
 # Waits for the launcher window and records every other visible window seen before it (the
 # splash), with a screenshot of the first. Sets LAUNCHER_WIN and SPLASH_SEEN ("id WxH" lines).
 wait_launcher_watching_splash() {
-  local limit=$1 prefix=$2 deadline=$((SECONDS + limit)) w shot_taken=0
+  local limit=$1 prefix=$2 w shot_taken=0
+  local deadline=$((SECONDS + limit))
   LAUNCHER_WIN=""
   SPLASH_SEEN=""
   while [ $SECONDS -lt $deadline ]; do
-    for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+    for w in $(e2e_visible_windows); do
       local name
       name=$(e2e_window_name "$w")
       case "$name" in
@@ -31,7 +32,7 @@ foundation_edition() {
   local label=$1; shift
   local prefix="foundation-${label%% *}"
   prefix=${prefix,,}
-  if [ "$1" = --cd ]; then
+  if [ "${1:-}" = --cd ]; then
     rm -rf "$CD_DIR"; "$E2E_ROOT/tools/demo/make_cd.sh" "$CD_DIR" 1 2
     e2e_drives cd
   else
@@ -54,10 +55,10 @@ foundation_edition() {
   local splash_id=${splash_line%% *}
   local k
   for k in $(seq 50); do
-    xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx "$splash_id" || break
+    e2e_visible_windows | grep -qx "$splash_id" || break
     sleep 0.1
   done
-  if xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx "$splash_id"; then
+  if e2e_visible_windows | grep -qx "$splash_id"; then
     fail "the splash window ($splash_line) is still shown 5s after the launcher window appeared"; return 1
   fi
   sleep 1
