@@ -141,19 +141,23 @@ e2e_screen_size() { printf '%s\n' "${E2E_SCREEN/x/ }"; }
 
 # ---- Wine prefix ------------------------------------------------------------------------------
 
-# Creates a fresh 32-bit prefix under the run's work folder and reads its system folder.
+# e2e_prefix_init [PREFIX]: a 32-bit prefix (default: fresh, in the run's work folder; an
+# existing one is reused) and its system folder as a program sees it. The folders shown as
+# drives E: and F: lie beside the prefix.
 e2e_prefix_init() {
-  export WINEPREFIX="$E2E_WORK/prefix"
+  export WINEPREFIX=${1:-$E2E_WORK/prefix}
   export WINEARCH=win32
   export WINEDEBUG=-all
   # No Mono/Gecko install prompts: the launcher needs neither.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   local t0=$SECONDS
-  wineboot -i >"$E2E_ARTIFACTS/logs/wineboot.log" 2>&1 || { log "e2e: wineboot -i failed"; return 1; }
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i >"$E2E_ARTIFACTS/logs/wineboot.log" 2>&1 || { log "e2e: wineboot -i failed"; return 1; }
+  fi
   wineserver -w
   INSTALL_DIR="$WINEPREFIX/drive_c/Program Files/Tavimo06"
-  CD_DIR="$E2E_WORK/cd"
-  PICK_DIR="$E2E_WORK/pick"
+  CD_DIR="$WINEPREFIX.cd"
+  PICK_DIR="$WINEPREFIX.pick"
   mkdir -p "$CD_DIR" "$PICK_DIR"
   e2e_regedit <<'EOF'
 [HKEY_CURRENT_USER\Software\Wine\WineDbg]

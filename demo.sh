@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Builds the launcher and shows it on a demo installation under Wine.
+#
+# usage: ./demo.sh [--cd] [--no-build] [--shot FILE]
+#   --cd         the CD edition, with a folder holding the level-5 disc shown as CD-ROM drive E:
+#   --no-build   skip installing packages and building (use what build/ holds)
+#   --shot FILE  where the headless run writes its screenshot (default: artifacts/demo.png,
+#                artifacts/demo-cd.png with --cd)
+#
+# With $DISPLAY set the launcher opens in a window on that display; choose a subject to see the
+# hand-off. Without a display it runs on a private Xvfb screen (1024x768): once the menu is up
+# it writes the screenshot, clicks Maths and prints the settings record the launcher left.
+# The Wine prefix lives in build/demo-prefix and is reused between runs.
+set -eo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+cd "$root"
+
+cd_edition=0
+build=1
+shot=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --cd) cd_edition=1 ;;
+    --no-build) build=0 ;;
+    --shot) shot=${2:?--shot needs a file}; shift ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "demo.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+if [ -z "$shot" ]; then
+  if [ $cd_edition = 1 ]; then shot=artifacts/demo-cd.png; else shot=artifacts/demo.png; fi
+fi
+case "$shot" in /*) ;; *) shot="$root/$shot" ;; esac
+
+if [ $build = 1 ]; then
+  scripts/install-deps.sh
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows -j2
+  cmake --preset host >/dev/null
+  cmake --build --preset host -j2 --target settingsdb
+fi
+
+export E2E_ARTIFACTS="$root/artifacts/demo-run"
+# shellcheck source=tests/e2e/lib.sh
+source tests/e2e/lib.sh
+mkdir -p "$E2E_ARTIFACTS/logs" "$(dirname "$shot")"
+e2e_find_programs || exit 1
+
+own_xvfb=0
+cleanup() {
+  e2e_kill_launcher
+  if [ $own_xvfb = 1 ]; then e2e_wine_stop; e2e_stop_xvfb; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+if [ -z "${DISPLAY:-}" ]; then
+  e2e_start_xvfb 1024 768
+  own_xvfb=1
+fi
+echo "demo: Wine prefix build/demo-prefix (the first run takes a little while)"
+e2e_prefix_init "$root/build/demo-prefix"
+
+if [ $cd_edition = 1 ]; then
+  rm -rf "$CD_DIR"
+  tools/demo/make_cd.sh "$CD_DIR" 1 2
+  e2e_drives cd
+  e2e_install --cd
+  echo "demo: CD edition; drive E: shows ${CD_DIR#"$root"/} (markers L5T1.dor, L5T2.dor)"
+else
+  e2e_drives none
+  e2e_install
+  echo "demo: Download edition"
+fi
+echo "demo: install folder ${INSTALL_DIR#"$root"/}"
+
+show_result() {
+  echo "demo: settings record (table Variables, first row):"
+  mdb-export "$INSTALL_DIR/Variables.dor" Variables | sed 's/^/  /'
+  if [ -s "$INSTALL_DIR/intro-started.log" ]; then
+    echo "demo: the introduction program was started as: $(head -1 "$INSTALL_DIR/intro-started.log")"
+  else
+    echo "demo: the introduction program was not started"
+  fi
+}
+
+e2e_launch demo
+if [ $own_xvfb = 0 ]; then
+  echo "demo: the launcher is open on $DISPLAY; choose a subject (the launcher then ends)"
+  while e2e_running; do sleep 0.3; done
+  wait "$LAUNCH_PID" 2>/dev/null || true
+  LAUNCH_PID=""
+  show_result
+  exit 0
+fi
+
+if [ -z "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ]; then
+  echo "demo: the launcher window did not appear; Wine's output: ${LAUNCH_LOG#"$root"/}" >&2
+  exit 1
+fi
+if ! e2e_wait_menu demo-menu 20; then
+  cp "$E2E_ARTIFACTS/demo-menu.png" "$shot"
+  echo "demo: $FAIL_REASON" >&2
+  echo "demo: screenshot written to ${shot#"$root"/}" >&2
+  exit 1
+fi
+cp "$E2E_ARTIFACTS/demo-menu.png" "$shot"
+echo "demo: menu is up; screenshot written to ${shot#"$root"/}"
+echo "demo: clicking Maths"
+# shellcheck disable=SC2086
+e2e_click_design ${SUBJECT_RECT[Maths]}
+if ! e2e_wait_exit 20; then
+  echo "demo: the launcher did not end after the click" >&2
+  exit 1
+fi
+show_result
