@@ -220,6 +220,11 @@ e2e_install() {
   "$E2E_ROOT/tools/demo/make_install.sh" "$INSTALL_DIR" --intro "$INTRO_EXE" --settingsdb "$SETTINGSDB" \
     --password "$SETTINGS_PASSWORD" "$@" >/dev/null || { log "e2e: make_install.sh failed"; return 1; }
   cp "$LAUNCHER_EXE" "$INSTALL_DIR/launcher.exe"
+  # What an earlier run on another machine could have left, so that every column the launcher
+  # writes visibly changes and every column it must keep is not empty.
+  "$SETTINGSDB" set "$INSTALL_DIR/Variables.dor" --password "$SETTINGS_PASSWORD" 'CDPath=D:\History\' \
+    Practicetype=Hi TermSelected=4 LevelSelected=3 'HDPath=D:\Old\' 'WinSys=D:\WINNT\System32' \
+    CDDrive=D CDDriveSpecified=0 >/dev/null || { log "e2e: settingsdb set failed"; return 1; }
 }
 
 # ---- running the launcher ----------------------------------------------------------------------

@@ -20,6 +20,14 @@ for s in "${scenarios[@]}"; do
   [ -f "$here/scenarios/$s.sh" ] || { log "e2e: unknown scenario '$s' (have: ${all[*]})"; exit 2; }
 done
 
+# One run at a time: runs share artifacts/e2e and the machine's two cores.
+mkdir -p "$E2E_ROOT/build"
+exec 9>"$E2E_ROOT/build/e2e.lock"
+if ! flock -n 9; then
+  log "e2e: another run holds build/e2e.lock; waiting for it"
+  flock -w 900 9 || { log "e2e: gave up waiting for the other run"; echo "0 passed, 1 failed"; exit 1; }
+fi
+
 rm -rf "$E2E_ARTIFACTS"
 mkdir -p "$E2E_ARTIFACTS/logs"
 
