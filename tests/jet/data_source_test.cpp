@@ -1,0 +1,133 @@
+// The settings data source on the in-memory backend: open and write sequences, discarded edits,
+// properties that wait for Refresh, and the errors callers see.
+#include <gtest/gtest.h>
+
+#include "jet/builder.h"
+#include "platform/fake/fake_platform.h"
+#include "settings/data_source.h"
+#include "support.h"
+
+namespace {
+
+const std::string kPath = "C:\\Program Files\\Tavimo06\\Variables.dor";
+
+class DataSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        jet::SettingsDatabaseOptions options;
+        options.password = "tv5q06";
+        options.columns = jet::SettingsDatabaseOptions::defaultSettingsColumns();
+        options.columns[6].value = "D";
+        platform.addFile(kPath, jet::createSettingsDatabase(options));
+        source = settings::createJetDataSource(platform);
+        source->DatabaseName = kPath;
+        source->Connect = ";pwd=tv5q06";
+        source->RecordSource = "Variables";
+    }
+
+    std::string stored(const std::string& column) {
+        jet::Bytes bytes = platform.fileBytes(kPath);
+        return jettest::firstRowValues(bytes, "Variables", "tv5q06")[column];
+    }
+
+    template <class F>
+    std::string errorOf(F&& f) {
+        try {
+            f();
+        } catch (const platform::Error& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    fake::FakePlatform platform;
+    std::unique_ptr<settings::DataSource> source;
+};
+
+}  // namespace
+
+TEST_F(DataSourceTest, WriteSequenceCommitsAllColumnsAtOnce) {
+    source->Refresh();
+    EXPECT_EQ(source->Recordset().Value("cddrive"), "D");
+    EXPECT_EQ(source->Recordset().Value("CDPath"), "");
+    auto& rs = source->Recordset();
+    rs.Edit();
+    rs.Fields("CDPath").SetValue("E:\\");
+    rs.Fields("cddrive").SetValue("E");
+    rs.Fields("CDDriveSpecified").SetValue("1");
+    EXPECT_EQ(stored("CDPath"), "<NULL>");  // nothing before Update
+    rs.Update();
+    EXPECT_EQ(stored("CDPath"), "E:\\");
+    EXPECT_EQ(stored("CDDrive"), "E");
+    EXPECT_EQ(stored("CDDriveSpecified"), "1");
+    EXPECT_EQ(rs.Value("CDDrive"), "E");
+    source->Refresh();
+    EXPECT_EQ(source->Recordset().Value("CDDriveSpecified"), "1");
+}
+
+TEST_F(DataSourceTest, UncommittedEditsAreDiscarded) {
+    source->Refresh();
+    auto& rs = source->Recordset();
+    rs.Edit();
+    rs.Fields("CDDrive").SetValue("X");
+    source->Refresh();
+    EXPECT_THROW(source->Recordset().Update(), platform::Error);  // the edit is gone with its values
+    rs.Edit();
+    rs.Fields("CDDrive").SetValue("Y");
+    rs.Edit();
+    rs.Fields("Practicetype").SetValue("Sc");
+    rs.Update();
+    EXPECT_EQ(stored("CDDrive"), "D");
+    EXPECT_EQ(stored("Practicetype"), "Sc");
+    EXPECT_THROW(rs.Fields("CDDrive").SetValue("Z"), platform::Error);  // no edit in progress
+}
+
+TEST_F(DataSourceTest, PropertiesTakeEffectAtTheNextRefresh) {
+    EXPECT_THROW(source->Recordset(), platform::Error);
+    source->Refresh();
+    source->DatabaseName = "C:\\elsewhere.dor";
+    source->Connect = ";pwd=wrong";
+    auto& rs = source->Recordset();
+    rs.Edit();
+    rs.Fields("HDPath").SetValue("C:\\Program Files\\Tavimo06\\");
+    rs.Update();
+    EXPECT_EQ(stored("HDPath"), "C:\\Program Files\\Tavimo06\\");
+    EXPECT_NE(errorOf([&] { source->Refresh(); }).find("elsewhere.dor"), std::string::npos);
+}
+
+TEST_F(DataSourceTest, ErrorsNameWhatFailed) {
+    source->Connect = "Access";
+    EXPECT_EQ(errorOf([&] { source->Refresh(); }), "Not a valid password for \"" + kPath + "\"");
+    source->Connect = ";PWD=tv5q06";
+    source->Refresh();
+    auto& rs = source->Recordset();
+    EXPECT_NE(errorOf([&] { rs.Fields("Nope"); }).find("no column Nope in table Variables"), std::string::npos);
+    rs.Edit();
+    rs.Fields("TermSelected").SetValue(std::string(51, '9'));
+    rs.Fields("LevelSelected").SetValue("5");
+    EXPECT_NE(errorOf([&] { rs.Update(); }).find("Field too small"), std::string::npos);
+    EXPECT_EQ(stored("LevelSelected"), "<NULL>");
+
+    source->RecordSource = "Missing";
+    EXPECT_NE(errorOf([&] { source->Refresh(); }).find("There is no table Missing"), std::string::npos);
+}
+
+TEST_F(DataSourceTest, FileHeldByAnotherProgramIsNotWritten) {
+    source->Refresh();
+    platform.holdFileOpen(kPath);
+    jet::Bytes before = platform.fileBytes(kPath);
+    auto& rs = source->Recordset();
+    rs.Edit();
+    rs.Fields("CDPath").SetValue("E:\\");
+    EXPECT_THROW(rs.Update(), platform::FileInUse);
+    EXPECT_TRUE(platform.fileBytes(kPath) == before);
+}
+
+TEST_F(DataSourceTest, TableWithoutRowsStopsAtEdit) {
+    // Mark the only row deleted, as Access does.
+    auto& bytes = platform.fileBytes(kPath);
+    bytes[6 * 2048 + 10 + 1] |= 0xC0;
+    source->Refresh();
+    EXPECT_NE(errorOf([&] { source->Recordset().Edit(); }).find("No current record"), std::string::npos);
+    EXPECT_EQ(source->Recordset().Value("CDDrive"), "");
+}

@@ -1,0 +1,214 @@
+// Editing the first row of copies of Access-made files: values, packing, refusals and faults.
+#include <gtest/gtest.h>
+
+#include "jet/data_page.h"
+#include "support.h"
+
+using jet::Bytes;
+using jettest::changedPages;
+using jettest::Fault;
+using jettest::firstRowValues;
+using jettest::MemoryFile;
+
+namespace {
+
+struct Located {
+    std::uint32_t page;
+    std::uint16_t slot;
+    std::size_t pageSize;
+};
+
+Located firstRowOf(const Bytes& bytes, const std::string& table, const std::string& password = "") {
+    MemoryFile file(bytes);
+    jet::Database db(file, "sample.mdb", password);
+    auto t = db.table(table);
+    auto row = db.firstRow(t);
+    if (!row) throw jet::Error("no rows");
+    return {row->location.dataPage, row->location.dataSlot, db.layout().pageSize};
+}
+
+// Other slots of the page keep their bytes and flags.
+void expectOtherSlotsKept(const Bytes& before, const Bytes& after, const Located& at) {
+    const auto& layout = jet::layoutFor(at.pageSize == 2048 ? jet::Version::Jet3 : jet::Version::Jet4);
+    auto page = [&](const Bytes& b) {
+        return Bytes(b.begin() + static_cast<std::ptrdiff_t>(at.page * at.pageSize),
+                     b.begin() + static_cast<std::ptrdiff_t>((at.page + 1) * at.pageSize));
+    };
+    Bytes p0 = page(before), p1 = page(after);
+    auto d0 = jet::parseDataPage(layout, p0, at.page, "before"), d1 = jet::parseDataPage(layout, p1, at.page, "after");
+    ASSERT_EQ(d0.slots.size(), d1.slots.size());
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < d0.slots.size(); ++i) {
+        EXPECT_EQ(d0.slots[i].raw & 0xC000, d1.slots[i].raw & 0xC000) << "flags of slot " << i;
+        used += d1.slots[i].length();
+        if (i == at.slot) continue;
+        auto a = jet::slotBytes(p0, d0.slots[i]), b = jet::slotBytes(p1, d1.slots[i]);
+        EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "bytes of slot " << i;
+    }
+    // Free space is what the rows leave, as every reader computes it.
+    EXPECT_EQ(d1.freeSpace, at.pageSize - layout.dataRowTable - 2 * d1.slots.size() - used);
+    EXPECT_EQ(Bytes(p0.begin(), p0.begin() + 2), Bytes(p1.begin(), p1.begin() + 2));
+    EXPECT_EQ(Bytes(p0.begin() + 4, p0.begin() + static_cast<std::ptrdiff_t>(layout.dataRowCount)),
+              Bytes(p1.begin() + 4, p1.begin() + static_cast<std::ptrdiff_t>(layout.dataRowCount)));
+}
+
+std::string errorOf(const Bytes& bytes, const std::string& table, const std::vector<jet::Change>& changes,
+                    const std::string& password = "") {
+    try {
+        jettest::edit(bytes, table, changes, password);
+    } catch (const jet::Error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(Edit, ValuesOfAllLengthsLandInPlace) {
+    struct Case {
+        const char* file;
+        const char* table;
+        const char* password;
+        std::vector<jet::Change> changes;
+    };
+    const std::string long50(50, 'L');
+    const std::vector<Case> cases = {
+        {"V1997/overflowTestV1997.mdb", "Table1", "", {{"data1", long50}}},                     // short to long
+        {"V1997/overflowTestV1997.mdb", "Table1", "", {{"data1", "x"}}},                        // long to short
+        {"V1997/overflowTestV1997.mdb", "Table1", "", {{"data1", "ROW1COL1"}}},                 // equal length
+        {"V1997/overflowTestV1997.mdb", "Table1", "", {{"data3", "was NULL"}, {"data4", ""}}},  // NULL to text / empty
+        {"V1997/overflowTestV1997.mdb", "Table1", "", {{"DATA5", "€ – “quoted” ÿ"}}},          // Windows-1252 beyond Latin-1
+        {"V1997/overflowTestV1997.mdb", "Table1", "", {{"data3", "was NULL"}, {"data10", std::string(50, 'x')},
+                                                      {"data9", std::string(50, 'y')}, {"data8", std::string(50, 'z')},
+                                                      {"data7", std::string(50, 'w')}, {"data6", std::string(40, 'v')}}},  // past 256 bytes
+        {"V1997/overflowTestV1997.mdb", "Table1", "", {{"data1", std::nullopt}}},                // text to NULL
+        {"V1997/delColTestV1997.mdb", "Table1", "", {{"data", "foo, longer"}, {"data2", "f"}}},
+        {"V2000/withPasswordV2000.mdb", "Table1", "password", {{"Data", std::string(255, 'D')}}},
+        {"V2000/withPasswordV2000.mdb", "Table1", "password", {{"Data", "Two"}}},
+        {"V2000/withPasswordV2000.mdb", "Table1", "password", {{"Data", "Ωμέγα € – x"}}},      // plain UCS-2
+        {"V2000/withPasswordV2000.mdb", "Table1", "password", {{"Data", ""}}},
+        {"V2000/overflowTestV2000.mdb", "Table1", "", {{"data1", "ab"}, {"data3", "row1col3 new"}}},
+        {"V2000/overflowTestV2000.mdb", "Table1", "", {{"data10", "widened"}}},  // row carried 3 columns only
+    };
+    for (const auto& c : cases) {
+        auto original = jettest::fixture(c.file);
+        if (!original) GTEST_SKIP() << "needs the shared sample files (../shared/fixtures/jet): " << c.file;
+        SCOPED_TRACE(c.file + std::string(" ") + c.changes.front().column);
+        auto before = firstRowValues(*original, c.table, c.password);
+        Located at = firstRowOf(*original, c.table, c.password);
+        Bytes edited = jettest::edit(*original, c.table, c.changes, c.password);
+        auto after = firstRowValues(edited, c.table, c.password);
+        for (auto& [name, value] : before) {
+            auto change = std::find_if(c.changes.begin(), c.changes.end(), [&](auto& ch) { return jet::namesEqual(ch.column, name); });
+            std::string expected = change == c.changes.end() ? value : change->value.value_or("<NULL>");
+            EXPECT_EQ(after[name], expected) << name;
+        }
+        EXPECT_EQ(changedPages(*original, edited, at.pageSize), std::vector<std::uint32_t>{at.page});
+        expectOtherSlotsKept(*original, edited, at);
+    }
+}
+
+TEST(Edit, RelocatedFirstRowIsEditedWhereItsDataLives) {
+    LOAD_FIXTURE(bytes, "V2000/overflowTestV2000.mdb");
+    const std::size_t table = 27 * 4096 + 14;
+    for (int slot : {0, 1}) bytes[table + 2 * slot + 1] |= 0xC0;  // first live row becomes the relocated one
+    Located at = firstRowOf(bytes, "Table1");
+    ASSERT_EQ(at.page, 28u);
+    Bytes edited = jettest::edit(bytes, "Table1", {{"data1", "moved row"}, {"data3", "row3col3 edited"}});
+    EXPECT_EQ(changedPages(bytes, edited, 4096), std::vector<std::uint32_t>{28});
+    expectOtherSlotsKept(bytes, edited, at);
+    auto values = firstRowValues(edited, "Table1");
+    EXPECT_EQ(values["data1"], "moved row");
+    EXPECT_EQ(values["data3"], "row3col3 edited");
+    EXPECT_EQ(values["data9"], "row3col9");
+}
+
+TEST(Edit, RefusalsWriteNothing) {
+    LOAD_FIXTURE(jet3, "V1997/testV1997.mdb");
+    LOAD_FIXTURE(jet4, "V2000/testV2000.mdb");
+    LOAD_FIXTURE(over3, "V1997/overflowTestV1997.mdb");
+    LOAD_FIXTURE(over4, "V2000/overflowTestV2000.mdb");
+    struct Case {
+        const Bytes* file;
+        const char* table;
+        std::vector<jet::Change> changes;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {&over3, "Table1", {{"data3", "fine"}, {"data1", std::string(51, 'x')}}, "Field too small for the value of column data1 of table Table1"},
+        {&over4, "Table1", {{"data1", std::string(51, 'x')}}, "Field too small"},
+        {&over3, "Table1", {{"data1", "Ω"}}, "code page 1252 of the database cannot hold"},
+        {&over4, "Table1", {{"data1", "\xEF\xBB\xBF" "bom"}}, "U+FEFF"},
+        {&jet3, "Table1", {{"C", "5"}}, "Cannot set column C of table Table1: only Text and Memo columns"},
+        {&jet3, "Table1", {{"Z", "5"}}, "There is no column Z in table Table1"},
+        {&jet3, "Table1", {{"A", "x"}}, "Cannot set column A of table Table1: the column is part of an index"},
+        {&jet4, "MSysObjects", {{"Name", "x"}}, "column Name of table MSysObjects: the column is part of an index"},
+        {&jet3, "Table2", {{"column1", "x"}}, "no rows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        MemoryFile file(*c.file);
+        std::string error;
+        try {
+            jet::Database db(file, "sample.mdb", "");
+            auto t = db.table(c.table);
+            auto row = db.firstRow(t);
+            if (!row) throw jet::Error("no rows");
+            db.update(t, *row, c.changes);
+        } catch (const jet::Error& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(file.writes, 0);
+        EXPECT_TRUE(file.bytes == *c.file);
+    }
+}
+
+TEST(Edit, RowThatNoLongerFitsItsPageIsRefused) {
+    LOAD_FIXTURE(bytes, "V1997/overflowTestV1997.mdb");
+    Located at = firstRowOf(bytes, "Table1");
+    // Fill the page: pad the page's last row (padding before the trailer is legal) until little space is left.
+    const auto& layout = jet::layoutFor(jet::Version::Jet3);
+    Bytes page(bytes.begin() + static_cast<std::ptrdiff_t>(at.page * 2048), bytes.begin() + static_cast<std::ptrdiff_t>((at.page + 1) * 2048));
+    auto parsed = jet::parseDataPage(layout, page, at.page, "page");
+    std::size_t last = parsed.slots.size() - 1;
+    auto row = jet::slotBytes(page, parsed.slots[last]);
+    jet::RowImage image = jet::decodeRow(layout, row, true, "row");
+    ASSERT_LT(row.size(), 250u);
+    // Grow an unused var slot of that row instead (NULL stays NULL, bytes count as used space).
+    image.var.back() = Bytes(parsed.freeSpace - 60, 0);
+    Bytes bigger = jet::encodeRow(layout, image);
+    Bytes filled = jet::rebuildDataPage(layout, page, parsed, last, bigger);
+    ASSERT_FALSE(filled.empty());
+    std::copy(filled.begin(), filled.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at.page * 2048));
+
+    std::string error = errorOf(bytes, "Table1", {{"data3", std::string(50, 'x')}, {"data4", std::string(50, 'x')}});
+    EXPECT_NE(error.find("Record too large: the row of table Table1 no longer fits page " + std::to_string(at.page)), std::string::npos)
+        << error;
+    EXPECT_EQ(errorOf(bytes, "Table1", {{"data3", std::string(20, 'x')}}), "");  // what fits still goes in
+}
+
+TEST(Edit, FaultsAreReportedAndAFailedWriteLeavesTheFileAlone) {
+    LOAD_FIXTURE(original, "V2000/withPasswordV2000.mdb");
+    for (Fault fault : {Fault::WriteFails, Fault::HalfWrite, Fault::FlushFails, Fault::WriteCorrupts}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        MemoryFile file(original, fault);
+        jet::Database db(file, "sample.mdb", "password");
+        auto t = db.table("Table1");
+        auto row = db.firstRow(t);
+        ASSERT_TRUE(row);
+        EXPECT_THROW(db.update(t, *row, {{"Data", "new"}}), platform::Error);
+        if (fault == Fault::WriteFails) {
+            EXPECT_TRUE(file.bytes == original);
+        }
+        if (fault == Fault::FlushFails) {
+            EXPECT_EQ(file.writes, 1);  // written, but never reported as done
+        }
+    }
+    MemoryFile ok(original);
+    jet::Database db(ok, "sample.mdb", "password");
+    auto t = db.table("Table1");
+    db.update(t, *db.firstRow(t), {{"Data", "new"}});
+    EXPECT_EQ(ok.writes, 1);
+    EXPECT_EQ(ok.flushes, 1);
+}

@@ -1,0 +1,72 @@
+#include "support.h"
+
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace jettest {
+
+void MemoryFile::readAt(std::uint64_t offset, void* buffer, std::size_t n) {
+    if (offset > bytes.size() || n > bytes.size() - offset) throw platform::Error("memory file: read past the end");
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), n, static_cast<std::uint8_t*>(buffer));
+}
+
+void MemoryFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t n) {
+    ++writes;
+    if (fault == Fault::WriteFails) throw platform::Error("memory file: write failed (injected)");
+    if (offset > bytes.size() || n > bytes.size() - offset) throw platform::Error("memory file: write past the end");
+    const auto* in = static_cast<const std::uint8_t*>(buffer);
+    if (fault == Fault::HalfWrite) {
+        std::copy_n(in, n / 2, bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+        throw platform::Error("memory file: write stopped half-way (injected)");
+    }
+    std::copy_n(in, n, bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    if (fault == Fault::WriteCorrupts) bytes[offset + n - 1] ^= 0xFF;
+}
+
+void MemoryFile::flush() {
+    ++flushes;
+    if (fault == Fault::FlushFails) throw platform::Error("memory file: flush failed (injected)");
+}
+
+std::optional<jet::Bytes> fixture(const std::string& relative) {
+    std::ifstream in(std::string(JET_FIXTURES_DIR) + "/" + relative, std::ios::binary);
+    if (!in) return std::nullopt;
+    return jet::Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::map<std::string, std::string> firstRowValues(jet::Bytes& bytes, const std::string& table, const std::string& password) {
+    MemoryFile file(bytes);
+    jet::Database db(file, "test.mdb", password);
+    jet::TableDef t = db.table(table);
+    auto row = db.firstRow(t);
+    std::map<std::string, std::string> out;
+    if (!row) return out;
+    for (const auto& c : t.columns) out[c.name] = db.value(t, *row, c).value_or("<NULL>");
+    return out;
+}
+
+jet::Bytes edit(const jet::Bytes& bytes, const std::string& table, const std::vector<jet::Change>& changes,
+                const std::string& password) {
+    MemoryFile file(bytes);
+    jet::Database db(file, "test.mdb", password);
+    jet::TableDef t = db.table(table);
+    auto row = db.firstRow(t);
+    if (!row) throw jet::Error("no rows");
+    db.update(t, *row, changes);
+    return file.bytes;
+}
+
+std::vector<std::uint32_t> changedPages(const jet::Bytes& a, const jet::Bytes& b, std::size_t pageSize) {
+    std::vector<std::uint32_t> out;
+    for (std::size_t p = 0; p * pageSize < std::max(a.size(), b.size()); ++p) {
+        auto slice = [&](const jet::Bytes& x) {
+            std::size_t from = std::min(x.size(), p * pageSize), to = std::min(x.size(), (p + 1) * pageSize);
+            return jet::Bytes(x.begin() + static_cast<std::ptrdiff_t>(from), x.begin() + static_cast<std::ptrdiff_t>(to));
+        };
+        if (slice(a) != slice(b)) out.push_back(static_cast<std::uint32_t>(p));
+    }
+    return out;
+}
+
+}  // namespace jettest

@@ -1,0 +1,50 @@
+#pragma once
+// Test helpers: an in-memory file with fault injection, and the Access-made sample files.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <vector>
+#include <string>
+
+#include "jet/bytes.h"
+#include "jet/database.h"
+#include "jet/text.h"
+#include "platform/file.h"
+
+namespace jettest {
+
+enum class Fault { None, WriteFails, HalfWrite, FlushFails, WriteCorrupts };
+
+class MemoryFile final : public platform::RandomAccessFile {
+public:
+    explicit MemoryFile(jet::Bytes bytes, Fault fault = Fault::None) : bytes(std::move(bytes)), fault(fault) {}
+    std::uint64_t size() override { return bytes.size(); }
+    void readAt(std::uint64_t offset, void* buffer, std::size_t n) override;
+    void writeAt(std::uint64_t offset, const void* buffer, std::size_t n) override;
+    void flush() override;
+
+    jet::Bytes bytes;
+    Fault fault;
+    int writes = 0;
+    int flushes = 0;
+};
+
+// Bytes of a sample file, or nullopt when the shared folder is absent.
+std::optional<jet::Bytes> fixture(const std::string& relative);
+
+#define LOAD_FIXTURE(var, relative)                                                                        \
+    auto var##_opt = jettest::fixture(relative);                                                           \
+    if (!var##_opt) GTEST_SKIP() << "needs the shared sample files (../shared/fixtures/jet): " << relative; \
+    jet::Bytes var = std::move(*var##_opt)
+
+// First row values by column name ("<NULL>" for NULL).
+std::map<std::string, std::string> firstRowValues(jet::Bytes& file, const std::string& table,
+                                                  const std::string& password = "");
+// Sets columns of the first row (nullopt = NULL) and returns the updated bytes.
+jet::Bytes edit(const jet::Bytes& file, const std::string& table, const std::vector<jet::Change>& changes,
+                const std::string& password = "");
+// Page numbers whose bytes differ.
+std::vector<std::uint32_t> changedPages(const jet::Bytes& a, const jet::Bytes& b, std::size_t pageSize);
+
+}  // namespace jettest
