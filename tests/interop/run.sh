@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Writes settings databases with our engine and reads them back with mdbtools and mdb-reader.
+# usage: run.sh builder|access SETTINGSDB REPO_ROOT
+set -euo pipefail
+mode=$1
+tool=$2
+export REPO_ROOT=$3
+here=$(cd "$(dirname "$0")" && pwd)
+fixtures="$REPO_ROOT/../shared/fixtures/jet"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+field() {  # field FILE TABLE PASSWORD COLUMN -> value of the first row per mdb-reader ("null" for NULL)
+    node "$here/read_mdb.js" "$1" "$2" "$3" |
+        node -e 'let s="";process.stdin.on("data",d=>s+=d).on("end",()=>{const r=JSON.parse(s).rows[0][process.argv[1]];console.log(r===null?"null":r)})' "$4"
+}
+
+# Edits a copy with `settingsdb set` and checks both readers: the named columns changed, nothing else.
+edit_and_check() {  # FILE TABLE PASSWORD COLUMN=VALUE...
+    local file=$1 table=$2 password=$3; shift 3
+    mdb-export "$file" "$table" > "$work/before.csv"
+    "$tool" set "$file" "$@" --table "$table" --password "$password" > /dev/null || fail "settingsdb set $* on $file"
+    mdb-export "$file" "$table" > "$work/after.csv" || fail "mdb-export cannot read $file after the edit"
+    node "$here/compare_export.js" "$work/before.csv" "$work/after.csv" "$@" || fail "mdb-export of $file after set $*"
+    local pair
+    for pair in "$@"; do
+        local got
+        got=$(field "$file" "$table" "$password" "${pair%%=*}")
+        [ "$got" = "${pair#*=}" ] || fail "mdb-reader reads ${pair%%=*} of $file as \"$got\""
+    done
+}
+
+case $mode in
+builder)
+    for format in jet3 jet4; do
+        db="$work/Variables-$format.dor"
+        "$tool" create "$db" "--$format" --password tv5q06 > /dev/null
+        [ "$(mdb-ver "$db")" = "$(echo $format | tr a-z A-Z)" ] || fail "mdb-ver of the $format file"
+        [ "$(mdb-tables -1 "$db")" = "Variables" ] || fail "mdb-tables of the $format file"
+        [ "$(mdb-export "$db" Variables)" = "$(printf 'CDPath,Practicetype,TermSelected,LevelSelected,HDPath,WinSys,CDDrive,CDDriveSpecified\n,,,,,,,')" ] ||
+            fail "mdb-export of the new $format file"
+        node "$here/read_mdb.js" "$db" Variables tv5q06 | grep -q '"password":"tv5q06"' || fail "mdb-reader's getPassword on the $format file"
+        edit_and_check "$db" Variables tv5q06 'CDPath=E:\' CDDrive=E CDDriveSpecified=1
+        edit_and_check "$db" Variables tv5q06 'CDPath=C:\Program Files\Tavimo06\English\' Practicetype=En TermSelected=0 \
+            LevelSelected=5 'HDPath=C:\Program Files\Tavimo06\' 'WinSys=C:\WINDOWS\system32'
+        edit_and_check "$db" Variables tv5q06 'CDPath=E:\Science\' 'WinSys=D:\Windows – “System” €'
+        # Refused edits leave the file as it was.
+        cp "$db" "$work/copy"
+        if "$tool" set "$db" "TermSelected=$(printf '%051d' 0)" --password tv5q06 2>/dev/null; then fail "an over-long value was accepted"; fi
+        if "$tool" set "$db" CDDrive=F --password wrong 2>/dev/null; then fail "a wrong password was accepted"; fi
+        cmp -s "$db" "$work/copy" || fail "a refused edit changed the $format file"
+    done
+    ;;
+access)
+    [ -d "$fixtures" ] || { echo "SKIP: needs the shared sample files in ../shared/fixtures/jet"; exit 77; }
+    cp "$fixtures/V1997/overflowTestV1997.mdb" "$fixtures/V2000/withPasswordV2000.mdb" "$fixtures/V2000/overflowTestV2000.mdb" \
+       "$fixtures/V1997/delColTestV1997.mdb" "$work/"
+    chmod u+w "$work"/*.mdb
+    j3="$work/overflowTestV1997.mdb"
+    edit_and_check "$j3" Table1 "" "data1=$(printf 'L%.0s' {1..50})"                 # short to long
+    edit_and_check "$j3" Table1 "" data1=s                                             # long to short
+    edit_and_check "$j3" Table1 "" data1=t                                             # equal length
+    edit_and_check "$j3" Table1 "" 'data3=was NULL' 'data5=€ – „Jet 3“ ÿ'             # NULL to text, beyond Latin-1
+    edit_and_check "$j3" Table1 "" "data10=$(printf 'x%.0s' {1..50})" "data9=$(printf 'y%.0s' {1..50})" \
+        "data8=$(printf 'z%.0s' {1..50})" "data7=$(printf 'w%.0s' {1..50})" "data6=$(printf 'v%.0s' {1..50})"  # row past 256 bytes
+    edit_and_check "$work/delColTestV1997.mdb" Table1 "" 'data=longer than before' data2=
+    j4="$work/withPasswordV2000.mdb"
+    edit_and_check "$j4" Table1 password "Data=$(printf 'D%.0s' {1..255})"
+    edit_and_check "$j4" Table1 password 'Data=Ωμέγα € –'
+    edit_and_check "$j4" Table1 password Data=One
+    edit_and_check "$work/overflowTestV2000.mdb" Table1 "" data1=r1 'data3=row1col3 new' 'data10=widened row'
+    cp "$j3" "$work/copy"
+    if "$tool" set "$j3" 'data1=Ω' 2>/dev/null --password ""; then fail "a character outside code page 1252 was accepted"; fi
+    cmp -s "$j3" "$work/copy" || fail "a refused edit changed the file"
+    ;;
+*) fail "unknown mode $mode" ;;
+esac
+echo "OK: $mode"
