@@ -153,8 +153,15 @@ void Win32Window::controlsChanged() {
 }
 
 void Win32Window::rebuild() {
+    if (hwnd_ == nullptr) return;  // WM_SIZE during creation; the constructor builds afterwards
     RECT client{};
     GetClientRect(hwnd_, &client);
+    // Scaling a full-screen picture is the costliest thing we do: never twice for the same result.
+    if (built_ && builtFor_ == picture_.get() && builtWidth_ == client.right && builtHeight_ == client.bottom) return;
+    built_ = true;
+    builtFor_ = picture_.get();
+    builtWidth_ = client.right;
+    builtHeight_ = client.bottom;
     layout_ = CanvasLayout(picture_ ? picture_->width : 0, picture_ ? picture_->height : 0, client.right,
                            client.bottom);
     auto backdrop = std::make_unique<Dib>(client.right, client.bottom);

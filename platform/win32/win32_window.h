@@ -61,6 +61,9 @@ private:
     std::vector<std::unique_ptr<ChildControl>> controls_;
     std::vector<std::unique_ptr<Win32Timer>> timers_;
     int nextId_ = 100;
+    bool built_ = false;
+    const Image* builtFor_ = nullptr;
+    int builtWidth_ = 0, builtHeight_ = 0;
 };
 
 }  // namespace platform::win32
