@@ -98,25 +98,31 @@ PixelBuffer scaleImage(const Image& image, int width, int height) {
     return out;
 }
 
+void drawRowOver(std::uint32_t* target, const std::uint32_t* source, int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t s = source[i];
+        const std::uint32_t keep = 255 - (s >> 24);
+        if (keep == 0) {
+            target[i] = s;
+            continue;
+        }
+        const std::uint32_t d = target[i];
+        std::uint32_t result = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            std::uint32_t channel = ((s >> shift) & 0xFF) + (((d >> shift) & 0xFF) * keep + 127) / 255;
+            result |= std::min(channel, 255u) << shift;
+        }
+        target[i] = result;
+    }
+}
+
 void drawOver(PixelBuffer& target, const PixelBuffer& source, int x, int y) {
     const int x0 = std::max(0, x), y0 = std::max(0, y);
     const int x1 = std::min(target.width, x + source.width), y1 = std::min(target.height, y + source.height);
+    if (x1 <= x0) return;
     for (int ty = y0; ty < y1; ++ty) {
-        for (int tx = x0; tx < x1; ++tx) {
-            std::uint32_t s = source.pixels[static_cast<std::size_t>((ty - y) * source.width + (tx - x))];
-            std::uint32_t& d = target.pixels[static_cast<std::size_t>(ty * target.width + tx)];
-            std::uint32_t keep = 255 - (s >> 24);
-            if (keep == 0) {
-                d = s;
-                continue;
-            }
-            std::uint32_t result = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                std::uint32_t channel = ((s >> shift) & 0xFF) + (((d >> shift) & 0xFF) * keep + 127) / 255;
-                result |= std::min(channel, 255u) << shift;
-            }
-            d = result;
-        }
+        drawRowOver(&target.pixels[static_cast<std::size_t>(ty * target.width + x0)],
+                    &source.pixels[static_cast<std::size_t>((ty - y) * source.width + (x0 - x))], x1 - x0);
     }
 }
 

@@ -21,5 +21,7 @@ PixelBuffer scaleImage(const Image& image, int width, int height);
 
 // Source-over composition of `source` at (x, y) of `target`; parts outside the target are cut off.
 void drawOver(PixelBuffer& target, const PixelBuffer& source, int x, int y);
+// The same for one row of `count` packed pixels.
+void drawRowOver(std::uint32_t* target, const std::uint32_t* source, int count);
 
 }  // namespace platform

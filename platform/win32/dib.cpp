@@ -67,16 +67,11 @@ void Dib::copyFrom(const PixelBuffer& source, int x, int y) {
 void Dib::blendOver(const PixelBuffer& source, int x, int y) {
     if (bits_ == nullptr) return;
     GdiFlush();
-    // Borrow the bits as a PixelBuffer-shaped view without copying: compose row by row.
-    PixelBuffer line{width_, 1, {}};
-    for (int ty = std::max(0, y); ty < std::min(height_, y + source.height); ++ty) {
-        line.pixels.assign(row(ty), row(ty) + width_);
-        PixelBuffer sourceRow{source.width, 1, {}};
-        const auto* begin = source.pixels.data() + static_cast<std::ptrdiff_t>(ty - y) * source.width;
-        sourceRow.pixels.assign(begin, begin + source.width);
-        drawOver(line, sourceRow, x, 0);
-        std::copy(line.pixels.begin(), line.pixels.end(), row(ty));
-    }
+    const int x0 = std::max(0, x), x1 = std::min(width_, x + source.width);
+    if (x1 <= x0) return;
+    for (int ty = std::max(0, y); ty < std::min(height_, y + source.height); ++ty)
+        drawRowOver(row(ty) + x0, source.pixels.data() + static_cast<std::ptrdiff_t>(ty - y) * source.width + (x0 - x),
+                    x1 - x0);
 }
 
 HDC Dib::dc() {
