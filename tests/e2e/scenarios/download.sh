@@ -57,6 +57,7 @@ download_keyboard() {
     [ -n "$subject" ] || fail "Tab x$n, Enter chose Practicetype [$reached], not one of the level's subjects" || return 1
     e2e_check_handoff_record "$subject" 0 "$INSTALL_WIN" --before "$BEFORE" CDDrive==before CDDriveSpecified==before ||
       return 1
+    log "Tab x$n, Enter -> $subject"
     got+=("$subject")
   done
   local distinct
