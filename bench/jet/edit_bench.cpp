@@ -1,0 +1,68 @@
+// Open + first row + edit of six columns + commit on a new settings database, as the hand-off does.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "jet/builder.h"
+#include "jet/database.h"
+#include "platform/file.h"
+
+namespace {
+
+class MemoryFile final : public platform::RandomAccessFile {
+public:
+    explicit MemoryFile(jet::Bytes b) : bytes(std::move(b)) {}
+    std::uint64_t size() override { return bytes.size(); }
+    void readAt(std::uint64_t o, void* buf, std::size_t n) override {
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(o), n, static_cast<std::uint8_t*>(buf));
+    }
+    void writeAt(std::uint64_t o, const void* buf, std::size_t n) override {
+        std::copy_n(static_cast<const std::uint8_t*>(buf), n, bytes.begin() + static_cast<std::ptrdiff_t>(o));
+    }
+    void flush() override {}
+    jet::Bytes bytes;
+};
+
+jet::Bytes newDatabase(jet::Version version) {
+    jet::SettingsDatabaseOptions options;
+    options.version = version;
+    options.password = "tv5q06";
+    return jet::createSettingsDatabase(options);
+}
+
+void editSix(platform::RandomAccessFile& file, int i) {
+    jet::Database db(file, "Variables.dor", "tv5q06");
+    jet::TableDef t = db.table("Variables");
+    auto row = db.firstRow(t);
+    std::string n = std::to_string(i % 10);
+    db.update(t, *row,
+              {{"CDPath", "C:\\Program Files\\Tavimo06\\English" + n + "\\"}, {"Practicetype", "En"}, {"TermSelected", n},
+               {"LevelSelected", "5"}, {"HDPath", "C:\\Program Files\\Tavimo06\\"}, {"WinSys", "C:\\WINDOWS\\system32"}});
+}
+
+void BM_EditCommitInMemory(benchmark::State& state) {
+    MemoryFile file(newDatabase(state.range(0) == 3 ? jet::Version::Jet3 : jet::Version::Jet4));
+    int i = 0;
+    for (auto _ : state) editSix(file, i++);
+}
+BENCHMARK(BM_EditCommitInMemory)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// The same on a real file: open, read, one page write and fsync, read back, close.
+void BM_EditCommitOnDisk(benchmark::State& state) {
+    auto path = std::filesystem::temp_directory_path() / ("bench-variables-" + std::to_string(state.range(0)) + ".dor");
+    {
+        auto bytes = newDatabase(state.range(0) == 3 ? jet::Version::Jet3 : jet::Version::Jet4);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    int i = 0;
+    for (auto _ : state) {
+        auto file = platform::openNativeFile(path.string(), platform::FileAccess::ReadWrite);
+        editSix(*file, i++);
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_EditCommitOnDisk)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
