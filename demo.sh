@@ -43,6 +43,7 @@ if [ $build = 1 ]; then
 fi
 
 export E2E_ARTIFACTS="$root/artifacts/demo-run"
+export E2E_NO_SEED=1  # a fresh installation's record, not a test's
 # shellcheck source=tests/e2e/lib.sh
 source tests/e2e/lib.sh
 mkdir -p "$E2E_ARTIFACTS/logs" "$(dirname "$shot")"
@@ -79,6 +80,8 @@ echo "demo: install folder ${INSTALL_DIR#"$root"/}"
 show_result() {
   echo "demo: settings record (table Variables, first row):"
   mdb-export "$INSTALL_DIR/Variables.dor" Variables | sed 's/^/  /'
+  local k
+  for k in $(seq 50); do [ -s "$INSTALL_DIR/intro-started.log" ] && break; sleep 0.1; done
   if [ -s "$INSTALL_DIR/intro-started.log" ]; then
     echo "demo: the introduction program was started as: $(head -1 "$INSTALL_DIR/intro-started.log")"
   else

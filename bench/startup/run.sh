@@ -31,6 +31,10 @@ done
 export E2E_ARTIFACTS="$root/artifacts/bench-startup"
 # shellcheck source=../../tests/e2e/lib.sh
 source "$root/tests/e2e/lib.sh"
+# Not alongside an end-to-end run: both would time each other.
+mkdir -p "$root/build"
+exec 9>"$root/build/e2e.lock"
+flock -w 900 9 || { echo "bench: an end-to-end run holds build/e2e.lock" >&2; exit 1; }
 rm -rf "$E2E_ARTIFACTS"
 mkdir -p "$E2E_ARTIFACTS/logs"
 e2e_find_programs || exit 1

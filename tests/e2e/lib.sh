@@ -222,6 +222,7 @@ e2e_install() {
   cp "$LAUNCHER_EXE" "$INSTALL_DIR/launcher.exe"
   # What an earlier run on another machine could have left, so that every column the launcher
   # writes visibly changes and every column it must keep is not empty.
+  [ "${E2E_NO_SEED:-0}" = 1 ] && return 0
   "$SETTINGSDB" set "$INSTALL_DIR/Variables.dor" --password "$SETTINGS_PASSWORD" 'CDPath=D:\History\' \
     Practicetype=Hi TermSelected=4 LevelSelected=3 'HDPath=D:\Old\' 'WinSys=D:\WINNT\System32' \
     CDDrive=D CDDriveSpecified=0 >/dev/null || { log "e2e: settingsdb set failed"; return 1; }
