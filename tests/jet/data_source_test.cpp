@@ -123,6 +123,16 @@ TEST_F(DataSourceTest, FileHeldByAnotherProgramIsNotWritten) {
     EXPECT_TRUE(platform.fileBytes(kPath) == before);
 }
 
+TEST_F(DataSourceTest, LeftoverLockFileIsNoReasonToRefuse) {
+    platform.addFile("C:\\Program Files\\Tavimo06\\Variables.ldb", std::vector<std::uint8_t>(64, 0));
+    source->Refresh();
+    auto& rs = source->Recordset();
+    rs.Edit();
+    rs.Fields("CDPath").SetValue("E:\\");
+    rs.Update();
+    EXPECT_EQ(stored("CDPath"), "E:\\");
+}
+
 TEST_F(DataSourceTest, TableWithoutRowsStopsAtEdit) {
     // Mark the only row deleted, as Access does.
     auto& bytes = platform.fileBytes(kPath);

@@ -212,3 +212,16 @@ TEST(Edit, FaultsAreReportedAndAFailedWriteLeavesTheFileAlone) {
     EXPECT_EQ(ok.writes, 1);
     EXPECT_EQ(ok.flushes, 1);
 }
+
+TEST(Edit, MemoValuesAreWrittenInsideTheRow) {
+    // The catalog's Connect column is a MEMO that is not indexed.
+    for (const char* name : {"V1997/testV1997.mdb", "V2000/testV2000.mdb"}) {
+        LOAD_FIXTURE(bytes, name);
+        SCOPED_TRACE(name);
+        Bytes edited = jettest::edit(bytes, "MSysObjects", {{"Connect", "memo – text €"}});
+        auto values = firstRowValues(edited, "MSysObjects");
+        EXPECT_EQ(values["Connect"], "memo – text €");
+        EXPECT_EQ(values["Name"], "Tables");
+        EXPECT_NE(errorOf(bytes, "MSysObjects", {{"LvProp", "x"}}).find("only Text and Memo"), std::string::npos);
+    }
+}
