@@ -96,8 +96,14 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
             planned.emplace_back(c, std::move(bytes));
     }
     for (auto& [c, bytes] : planned) {
-        if (c->number >= image.ncols || c->varIndex >= image.var.size())
-            image.widen(table.maxCols, table.numVarCols, std::max(table.fixedLength(), image.fixed.size()));
+        if (c->number >= image.ncols || c->varIndex >= image.var.size()) {
+            const std::size_t oldFixed = image.fixed.size();
+            image.widen(table.maxCols, table.numVarCols, std::max(table.fixedLength(), oldFixed));
+            // Fixed values that lay past the old fixed area were NULL; zero bytes must not revive them.
+            for (const Column& f : table.columns)
+                if (f.fixed() && !f.is(ColumnType::Boolean) && f.fixedOffset + f.length > oldFixed && image.present(f.number))
+                    image.setPresent(f.number, false);
+        }
         image.var[c->varIndex] = bytes.value_or(Bytes{});
         image.setPresent(c->number, bytes.has_value());
     }
