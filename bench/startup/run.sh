@@ -29,6 +29,7 @@ while [ $# -gt 0 ]; do
 done
 
 export E2E_ARTIFACTS="$root/artifacts/bench-startup"
+export E2E_MENU_BUTTONS_ONLY=1  # the menu counts as painted once its buttons show
 # shellcheck source=../../tests/e2e/lib.sh
 source "$root/tests/e2e/lib.sh"
 # Not alongside an end-to-end run: both would time each other.

@@ -397,10 +397,27 @@ e2e_wait_menu() {
       e2e_colour_near "$colour" "${SUBJECT_COLOUR[$s]}" 24 ||
         bad+="$s at ($centre) shows rgb($colour), expected ${SUBJECT_COLOUR[$s]}; "
     done
-    [ -z "$bad" ] && return 0
+    [ -z "$bad" ] && break
     if [ $SECONDS -ge $deadline ]; then FAIL_REASON="menu not as designed on $E2E_SCREEN: $bad(see $shot)"; return 1; fi
     sleep 0.3
   done
+  # Once the buttons are up: the level-5 background around them, no Geography button at its
+  # design place (level 5 leaves it hidden), and black outside the scaled canvas.
+  [ "${E2E_MENU_BUTTONS_ONLY:-0}" = 1 ] && return 0
+  local checks=("background 11400 8400 ${BACKGROUND_COLOUR[ESub3456]}"
+                "background-where-Geog-would-be 7267 5947 ${BACKGROUND_COLOUR[ESub3456]}")
+  local size=($(e2e_screen_size))
+  if [ $((size[0] * 3)) -gt $((size[1] * 4)) ]; then checks+=("left-margin -600 4500 #000000"); fi
+  local c
+  for c in "${checks[@]}"; do
+    local parts=($c)
+    centre=$(e2e_design_centre "${size[0]}" "${size[1]}" "${parts[1]}" "${parts[2]}" 0 0)
+    # shellcheck disable=SC2086
+    colour=$(e2e_sample "$shot" $centre)
+    e2e_colour_near "$colour" "${parts[3]}" 24 ||
+      bad+="${parts[0]} at ($centre) shows rgb($colour), expected ${parts[3]}; "
+  done
+  [ -z "$bad" ] || { FAIL_REASON="menu screen on $E2E_SCREEN: $bad(see $shot)"; return 1; }
 }
 
 # The settings record after a completed hand-off of SUBJECT; CONTENT_ROOT is the folder the

@@ -35,7 +35,7 @@ download_click() {
   download_finish "$name" "$subject"
 }
 
-# Tab N times from the start, then Enter; every subject must be reachable and nothing else.
+# Tab N times from the start, then Enter: each of the level's subjects in tab order, nothing else.
 download_keyboard() {
   e2e_screen 1024 768
   local n got=() reached
@@ -60,9 +60,11 @@ download_keyboard() {
     log "Tab x$n, Enter -> $subject"
     got+=("$subject")
   done
-  local distinct
-  distinct=$(printf '%s\n' "${got[@]}" | sort -u | wc -l)
-  [ "$distinct" = 3 ] || fail "Tab x1..3 then Enter chose ${got[*]}: not all three subjects" || return 1
+  # Tab follows the design's tab order, English (3), Maths (5), Science (7), wherever it starts.
+  case "${got[*]}" in
+    "English Maths Science"|"Maths Science English"|"Science English Maths") ;;
+    *) fail "Tab x1..3 then Enter chose ${got[*]}: not the tab order English, Maths, Science"; return 1 ;;
+  esac
 }
 
 scenario_download() {
