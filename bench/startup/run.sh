@@ -10,8 +10,9 @@
 #   window   start of the process -> its full-screen window is mapped (both programs);
 #            goal: launcher / reference <= 1.5
 #   menu     start -> the subject menu is painted (sampled from screenshots, so coarse)
-#   handoff  click on a subject -> intro program started, less the hand-off's wait (which
-#            ends when the clock passes the click's second, rounded, plus one)
+#   handoff  click on a subject -> intro program started. The hand-off waits until its start
+#            second, rounded, plus one: 0.5 to 1.5 s, 1 s on average over clicks at random
+#            moments, so the mean less 1 s estimates the rest (click sound, record, start)
 # and the size of launcher.exe (goal < 2 MB). Prints figures; it is not a test.
 set -o pipefail
 
@@ -22,7 +23,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=${2:?--runs needs a number}; shift ;;
     --cd) with_cd=1 ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -105,10 +106,7 @@ launcher_round() {
   e2e_wait_exit 20 || { echo "bench: the launcher did not end" >&2; return 1; }
   [ "$win_var" != - ] && eval "$win_var+=($(elapsed_ms "$t0" "$t1"))"
   [ "$menu_var" != - ] && eval "$menu_var+=($(elapsed_ms "$t0" "$t2"))"
-  # The hand-off waits until the clock passes its start second, rounded, plus one: 0.5 to
-  # 1.5 s. What counts is the time after that wait's end.
-  [ "$handoff_var" != - ] &&
-    eval "$handoff_var+=($(awk -v c="$t3" -v i="$t4" 'BEGIN { printf "%d", (i - (int(c + 0.5) + 1)) * 1000 + 0.5 }'))"
+  [ "$handoff_var" != - ] && eval "$handoff_var+=($(elapsed_ms "$t3" "$t4"))"
   return 0
 }
 
@@ -126,6 +124,7 @@ reference_round() {
   return 0
 }
 
+mean() { printf '%s\n' "$@" | awk '{ t += $1 } END { if (NR == 0) print 0; else printf "%d\n", t / NR + 0.5 }'; }
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else print int((v[NR / 2] + v[NR / 2 + 1]) / 2 + 0.5) }'; }
 
 e2e_install || exit 1
@@ -156,7 +155,9 @@ printf '%-44s %8s ms   (%s)\n' "launcher: start -> window mapped, median" "$a" "
 printf '%-44s %8s ms   (%s)\n' "reference: start -> window mapped, median" "$b" "${WIN_B[*]}"
 awk -v a="$a" -v b="$b" 'BEGIN { printf "%-44s %8.2f      (goal <= 1.5)\n", "ratio launcher / reference", a / b }'
 printf '%-44s %8s ms   (%s)\n' "launcher: start -> menu painted, median" "$(median "${MENU[@]}")" "${MENU[*]}"
-printf '%-44s %8s ms   (%s)\n' "click -> intro started, after the wait, median" "$(median "${HANDOFF[@]}")" "${HANDOFF[*]}"
+printf '%-44s %8s ms   (%s)\n' "click -> intro started, mean" "$(mean "${HANDOFF[@]}")" "${HANDOFF[*]}"
+printf '%-44s %8s ms   (goal: small; the wait itself is by design)\n' "  of which not the wait (mean less 1 s), est." \
+  "$(( $(mean "${HANDOFF[@]}") - 1000 ))"
 if [ $with_cd = 1 ]; then
   dl=$(median "${MENU_DL[@]}"); cdm=$(median "${MENU_CD[@]}")
   printf '%-44s %8s ms   (%s)\n' "Download edition: start -> menu, median" "$dl" "${MENU_DL[*]}"
