@@ -298,6 +298,26 @@ e2e_wait_message() {
   return 1
 }
 
+# Waits up to SECONDS for a message box whose text contains PART; prints the text.
+e2e_wait_message_containing() {
+  local part=$1 limit=$2 k line
+  for k in $(seq $((limit * 10))); do
+    line=$(grep -F -- "$part" "$LAUNCH_LOG" 2>/dev/null | grep -m1 'trace:msgbox:MSGBOX_OnInit')
+    if [ -n "$line" ]; then printf '%s\n' "${line#*MSGBOX_OnInit }"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Presses Enter on the first visible window that is not the launcher window (a message box).
+e2e_confirm_message() {
+  local box="" k
+  for k in $(seq 50); do box=$(e2e_other_windows | head -1); [ -n "$box" ] && break; sleep 0.1; done
+  [ -n "$box" ] || return 1
+  local g=($(e2e_window_geometry "$box"))
+  xdotool mousemove $((g[0] + g[2] / 2)) $((g[1] + g[3] / 2)) sleep 0.2 key Return
+}
+
 e2e_message_count() { grep -c 'trace:msgbox:MSGBOX_OnInit' "$LAUNCH_LOG" 2>/dev/null; }
 
 # Visible top-level windows (the root window left out).

@@ -103,9 +103,22 @@ cd_picker() {
   [ "$(e2e_message_count)" = 0 ] || fail "unexpected message box: $(grep msgbox "$LAUNCH_LOG" | head -1)" || return 1
 }
 
+# The marker's name must match in letter case; Wine finds "L5T1.dor" as the disc's
+# "L5T1.DOR" case-insensitively, and that must not count as the level's disc.
+cd_marker_case() {
+  rm -rf "$CD_DIR"; mkdir -p "$CD_DIR"
+  : >"$CD_DIR/L5T1.DOR"
+  : >"$CD_DIR/L5T2.DOR"
+  cd_start cd-marker-case cd || return 1
+  wait_picker cd-marker-case-picker 20 || return 1
+  e2e_settings_check --before "$BEFORE" CDDrive==before CDDriveSpecified==before CDPath==before >/dev/null 2>&1 ||
+    fail "the record changed although the disc's markers differ in case" || return 1
+}
+
 scenario_cd() {
   e2e_screen 1024 768
   run_test "cd: disc found in E:, Science chosen" cd_found
   run_test "cd: empty drive, insert the disc, OK" cd_insert_disc
   run_test "cd: no CD-ROM drive, drive picker" cd_picker
+  run_test "cd: markers in the wrong letter case" cd_marker_case
 }

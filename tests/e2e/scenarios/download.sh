@@ -67,9 +67,30 @@ download_keyboard() {
   esac
 }
 
+# Without the intro program the hand-off still commits the record first, then the launcher
+# reports which program it could not start and ends with a failure code.
+download_missing_intro() {
+  e2e_screen 1024 768
+  download_start download-no-intro || return 1
+  rm -f "$INSTALL_DIR/06IntroO.tvo"
+  # shellcheck disable=SC2086
+  e2e_click_design ${SUBJECT_RECT[Maths]}
+  local text
+  text=$(e2e_wait_message_containing 06IntroO.tvo 20) ||
+    fail "no message naming 06IntroO.tvo after choosing Maths without it" || return 1
+  e2e_screenshot download-no-intro-message >/dev/null
+  e2e_check_handoff_record Maths 0 "$INSTALL_WIN" --before "$BEFORE" CDDrive==before CDDriveSpecified==before ||
+    return 1
+  e2e_confirm_message || fail "the message $text is not on screen" || return 1
+  e2e_wait_exit 20 || fail "the launcher still runs 20s after OK on $text" || return 1
+  [ "$LAUNCH_RC" != 0 ] || fail "the launcher ended with exit code 0 after failing to start the intro program" ||
+    return 1
+}
+
 scenario_download() {
   run_test "download: Science by mouse at 1024x768" download_click Science 1024 768
   run_test "download: keyboard Tab and Enter" download_keyboard
+  run_test "download: intro program missing" download_missing_intro
   run_test "download: Maths by mouse at 800x600" download_click Maths 800 600
   run_test "download: English by mouse at 1920x1080" download_click English 1920 1080
 }

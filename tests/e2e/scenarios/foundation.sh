@@ -100,10 +100,27 @@ foundation_bad_logo() {
   [ "$(e2e_message_count)" = 1 ] || fail "the message box was shown $(e2e_message_count) times, expected once" || return 1
 }
 
+# A settings database that cannot be opened ends the launcher with a message naming the file.
+foundation_missing_database() {
+  e2e_drives none
+  e2e_install || return 1
+  rm -f "$INSTALL_DIR/Variables.dor"
+  e2e_launch foundation-no-database
+  local text
+  text=$(e2e_wait_message_containing Variables.dor 30) ||
+    fail "no message naming Variables.dor when it is missing" || return 1
+  sleep 0.3
+  e2e_screenshot foundation-no-database-message >/dev/null
+  e2e_confirm_message || fail "the message $text is not on screen" || return 1
+  e2e_wait_exit 20 || fail "the launcher still runs 20s after OK on $text" || return 1
+  [ "$LAUNCH_RC" != 0 ] || fail "the launcher ended with exit code 0 without its settings database" || return 1
+}
+
 scenario_foundation() {
   e2e_screen 1024 768
   run_test "foundation: download edition window" foundation_edition "Download Version"
   run_test "foundation: CD edition window" foundation_edition "CD Version" --cd
   run_test "foundation: missing logo" foundation_bad_logo missing
   run_test "foundation: corrupt logo" foundation_bad_logo corrupt
+  run_test "foundation: settings database missing" foundation_missing_database
 }
