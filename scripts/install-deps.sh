@@ -14,6 +14,8 @@ packages=(
 
 missing=()
 for p in "${packages[@]}"; do
+  # Some Node.js builds bring npm themselves and conflict with Debian's npm package.
+  if [ "$p" = npm ] && command -v npm >/dev/null; then continue; fi
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ "${#missing[@]}" -gt 0 ] || [ "${FORCE_APT:-0}" = 1 ]; then
