@@ -15,7 +15,6 @@ INSTALL_WIN='C:\Program Files\Tavimo06\'
 INTRO_WIN='C:\Program Files\Tavimo06\06IntroO.tvo'
 MSG_LOGO_FAILED="Tavimo will try to run the program now. If it fails, reset your PC and try again."
 MSG_NO_CD="Tavimo cannot detect the CD Drive. Please make sure the CD is in the drive and click 'OK' to try again."
-PICKER_LABEL="Please select the CD Drive you want to use :"
 
 # Design of the level-5 menu in twips: left top width height.
 declare -A SUBJECT_RECT=(
@@ -34,11 +33,15 @@ die() { log "e2e: $*"; exit 2; }
 
 # Paths of the built programs; each may be overridden from the environment.
 e2e_find_programs() {
-  LAUNCHER_EXE=${LAUNCHER_EXE:-$(find "$E2E_ROOT/build/windows" -name launcher.exe -type f 2>/dev/null | head -1)}
+  if [ -z "${LAUNCHER_EXE:-}" ]; then
+    LAUNCHER_EXE="$E2E_ROOT/build/windows/launcher.exe"
+    [ -f "$LAUNCHER_EXE" ] || LAUNCHER_EXE=$(find "$E2E_ROOT/build/windows" -name launcher.exe -type f 2>/dev/null | head -1)
+  fi
   INTRO_EXE=${INTRO_EXE:-$E2E_ROOT/build/windows/tools/intro_standin/intro_standin.exe}
   SETTINGSDB=${SETTINGSDB:-$E2E_ROOT/build/host/tools/settingsdb/settingsdb}
+  # The database must carry the password the launcher was built with.
   SETTINGS_PASSWORD=${SETTINGS_PASSWORD:-$(sed -n 's/^LAUNCHER_SETTINGS_PASSWORD:STRING=//p' \
-                                             "$E2E_ROOT/build/host/CMakeCache.txt" 2>/dev/null)}
+                                             "$E2E_ROOT/build/windows/CMakeCache.txt" 2>/dev/null)}
   SETTINGS_PASSWORD=${SETTINGS_PASSWORD:-tv5q06}
   local missing=()
   [ -n "$LAUNCHER_EXE" ] && [ -f "$LAUNCHER_EXE" ] || missing+=("launcher.exe (build/windows; or set LAUNCHER_EXE)")

@@ -9,7 +9,7 @@
 #                   (default: build/windows/tools/intro_standin/intro_standin.exe)
 #   --settingsdb T  the host tool that creates "Variables.dor"
 #                   (default: build/host/tools/settingsdb/settingsdb)
-#   --password P    settings database password (default: the host build's
+#   --password P    settings database password (default: the Windows build's
 #                   LAUNCHER_SETTINGS_PASSWORD, else tv5q06)
 #   --assets DIR    where drawn pictures are cached between calls
 #                   (default: build/demo-assets/<hash of this script and the palette>)
@@ -48,7 +48,8 @@ done
 [ -n "$out" ] || usage
 
 if [ -z "$password" ]; then
-  cache="$root/build/host/CMakeCache.txt"
+  # The password the launcher was built with.
+  cache="$root/build/windows/CMakeCache.txt"
   if [ -f "$cache" ]; then
     password=$(sed -n 's/^LAUNCHER_SETTINGS_PASSWORD:STRING=//p' "$cache")
   fi
