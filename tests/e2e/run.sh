@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end tests of the built launcher under Wine.
 #
-# usage: tests/e2e/run.sh [foundation] [download] [cd]     (default: all three)
+# usage: tests/e2e/run.sh [install] [foundation] [download] [cd]     (default: all)
 #
 # Builds nothing: takes launcher.exe and the intro stand-in from build/windows and the
 # settingsdb tool from build/host (override with LAUNCHER_EXE, INTRO_EXE, SETTINGSDB).
@@ -13,7 +13,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib.sh
 source "$here/lib.sh"
 
-all=(foundation download cd)
+all=(install foundation download cd)
 scenarios=("$@")
 [ ${#scenarios[@]} -gt 0 ] || scenarios=("${all[@]}")
 for s in "${scenarios[@]}"; do

@@ -24,7 +24,7 @@ root=$(cd "$here/../.." && pwd)
 # shellcheck source=palette.sh
 source "$here/palette.sh"
 
-usage() { sed -n '2,18p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,19p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 out=""
 cd_edition=0
