@@ -7,48 +7,61 @@
 namespace platform {
 namespace {
 
+// Weights are fixed-point with kWeightBits fractional bits and sum to exactly 1 per pixel, so a
+// uniform colour stays exact; integer arithmetic keeps a full-screen scale fast on old CPUs.
+constexpr int kWeightBits = 14;
+constexpr std::int32_t kWeightOne = 1 << kWeightBits;
+// The pass between the two directions keeps 8 more bits than a channel.
+constexpr int kMiddleShift = kWeightBits - 8;
+
 struct Taps {
     int first = 0;
-    std::vector<float> weights;
+    std::vector<std::int32_t> weights;
 };
 
-// For each destination pixel, the source pixels it draws from and their normalized weights.
+// For each destination pixel, the source pixels it draws from and their weights (a tent filter).
 std::vector<Taps> filterTaps(int source, int destination) {
     const double scale = static_cast<double>(destination) / source;
     const double radius = scale < 1.0 ? 1.0 / scale : 1.0;
     std::vector<Taps> taps(static_cast<std::size_t>(destination));
+    std::vector<double> raw;
     for (int i = 0; i < destination; ++i) {
         const double centre = (i + 0.5) / scale - 0.5;
         int lo = std::max(0, static_cast<int>(std::floor(centre - radius)) + 1);
         int hi = std::min(source - 1, static_cast<int>(std::ceil(centre + radius)) - 1);
         if (hi < lo) lo = hi = std::clamp(static_cast<int>(std::lround(centre)), 0, source - 1);
-        Taps& t = taps[static_cast<std::size_t>(i)];
-        t.first = lo;
+        raw.clear();
         double total = 0;
         for (int j = lo; j <= hi; ++j) {
-            double w = std::max(0.0, 1.0 - std::abs(j - centre) / radius);
-            t.weights.push_back(static_cast<float>(w));
-            total += w;
+            raw.push_back(std::max(0.0, 1.0 - std::abs(j - centre) / radius));
+            total += raw.back();
         }
+        Taps& t = taps[static_cast<std::size_t>(i)];
+        t.first = lo;
+        t.weights.assign(raw.size(), 0);
         if (total <= 0) {
-            t.weights.assign(t.weights.size(), 0.0f);
-            t.weights[static_cast<std::size_t>(std::clamp(static_cast<int>(std::lround(centre)) - lo, 0,
-                                                          hi - lo))] = 1.0f;
-        } else {
-            for (float& w : t.weights) w = static_cast<float>(w / total);
+            t.weights[static_cast<std::size_t>(std::clamp(static_cast<int>(std::lround(centre)) - lo, 0, hi - lo))] =
+                kWeightOne;
+            continue;
         }
+        std::int32_t sum = 0;
+        std::size_t largest = 0;
+        for (std::size_t k = 0; k < raw.size(); ++k) {
+            t.weights[k] = static_cast<std::int32_t>(std::lround(raw[k] / total * kWeightOne));
+            sum += t.weights[k];
+            if (t.weights[k] > t.weights[largest]) largest = k;
+        }
+        t.weights[largest] += kWeightOne - sum;  // rounding remainder
     }
     return taps;
 }
 
-using Pixel = std::array<float, 4>;  // premultiplied B, G, R, A in 0..255
+// Premultiplied B, G, R, A bytes of one pixel.
+using Pixel = std::array<std::uint8_t, 4>;
 
-std::uint32_t pack(const Pixel& p) {
-    auto channel = [](float v) { return static_cast<std::uint32_t>(std::clamp(std::lround(v), 0L, 255L)); };
-    std::uint32_t a = channel(p[3]);
+std::uint32_t pack(std::uint32_t b, std::uint32_t g, std::uint32_t r, std::uint32_t a) {
     // Rounding must never leave a colour brighter than its coverage allows.
-    std::uint32_t r = std::min(channel(p[2]), a), g = std::min(channel(p[1]), a), b = std::min(channel(p[0]), a);
-    return (a << 24) | (r << 16) | (g << 8) | b;
+    return (a << 24) | (std::min(r, a) << 16) | (std::min(g, a) << 8) | std::min(b, a);
 }
 
 }  // namespace
@@ -62,37 +75,49 @@ PixelBuffer scaleImage(const Image& image, int width, int height) {
     std::vector<Pixel> source(sw * sh);
     for (std::size_t i = 0; i < sw * sh; ++i) {
         const std::uint8_t* p = &image.rgba[i * 4];
-        float a = p[3];
-        source[i] = {p[2] * a / 255.0f, p[1] * a / 255.0f, p[0] * a / 255.0f, a};
+        const std::uint32_t a = p[3];
+        auto premultiply = [a](std::uint32_t c) { return static_cast<std::uint8_t>((c * a + 127) / 255); };
+        source[i] = {premultiply(p[2]), premultiply(p[1]), premultiply(p[0]), static_cast<std::uint8_t>(a)};
+    }
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(dw * dh);
+    if (dw == sw && dh == sh) {  // nothing to resample
+        for (std::size_t i = 0; i < sw * sh; ++i) out.pixels[i] = pack(source[i][0], source[i][1], source[i][2], source[i][3]);
+        return out;
     }
 
     const std::vector<Taps> across = filterTaps(image.width, width);
-    std::vector<Pixel> rows(dw * sh);
+    std::vector<std::array<std::uint16_t, 4>> rows(dw * sh);
     for (std::size_t y = 0; y < sh; ++y) {
+        const Pixel* line = &source[y * sw];
         for (std::size_t x = 0; x < dw; ++x) {
             const Taps& t = across[x];
-            Pixel sum{};
+            std::uint32_t sum[4] = {};
             for (std::size_t k = 0; k < t.weights.size(); ++k) {
-                const Pixel& s = source[y * sw + static_cast<std::size_t>(t.first) + k];
-                for (int c = 0; c < 4; ++c) sum[c] += s[c] * t.weights[k];
+                const Pixel& s = line[static_cast<std::size_t>(t.first) + k];
+                const auto w = static_cast<std::uint32_t>(t.weights[k]);
+                for (int c = 0; c < 4; ++c) sum[c] += s[c] * w;
             }
-            rows[y * dw + x] = sum;
+            auto& m = rows[y * dw + x];
+            for (int c = 0; c < 4; ++c) m[c] = static_cast<std::uint16_t>((sum[c] + (1u << (kMiddleShift - 1))) >> kMiddleShift);
         }
     }
 
     const std::vector<Taps> down = filterTaps(image.height, height);
-    out.width = width;
-    out.height = height;
-    out.pixels.resize(dw * dh);
+    constexpr int kFinalShift = kWeightBits + 8;
     for (std::size_t y = 0; y < dh; ++y) {
         const Taps& t = down[y];
         for (std::size_t x = 0; x < dw; ++x) {
-            Pixel sum{};
+            std::uint32_t sum[4] = {};
             for (std::size_t k = 0; k < t.weights.size(); ++k) {
-                const Pixel& s = rows[(static_cast<std::size_t>(t.first) + k) * dw + x];
-                for (int c = 0; c < 4; ++c) sum[c] += s[c] * t.weights[k];
+                const auto& m = rows[(static_cast<std::size_t>(t.first) + k) * dw + x];
+                const auto w = static_cast<std::uint32_t>(t.weights[k]);
+                for (int c = 0; c < 4; ++c) sum[c] += m[c] * w;
             }
-            out.pixels[y * dw + x] = pack(sum);
+            std::uint32_t v[4];
+            for (int c = 0; c < 4; ++c) v[c] = std::min<std::uint32_t>((sum[c] + (1u << (kFinalShift - 1))) >> kFinalShift, 255);
+            out.pixels[y * dw + x] = pack(v[0], v[1], v[2], v[3]);
         }
     }
     return out;

@@ -101,7 +101,9 @@ WindowState Win32Window::windowState() const {
 }
 
 void Win32Window::show() {
-    ShowWindow(hwnd_, SW_SHOW);
+    // The splash never takes the activation: the launcher window behind it is the one the user
+    // works with, and an X11 session without a window manager would stall closing an active splash.
+    ShowWindow(hwnd_, kind_ == WindowKind::Splash ? SW_SHOWNOACTIVATE : SW_SHOW);
     UpdateWindow(hwnd_);
 }
 
@@ -164,15 +166,22 @@ void Win32Window::rebuild() {
     builtHeight_ = client.bottom;
     layout_ = CanvasLayout(picture_ ? picture_->width : 0, picture_ ? picture_->height : 0, client.right,
                            client.bottom);
-    auto backdrop = std::make_unique<Dib>(client.right, client.bottom);
-    PixelRect canvas = layout_.canvas();
-    if (picture_ != nullptr && canvas.width > 0 && canvas.height > 0) {
-        // Opaque over black: a picture with transparent parts shows black there, as the window does.
-        backdrop->blendOver(scaleImage(*picture_, canvas.width, canvas.height), canvas.left, canvas.top);
-    }
-    backdrop_ = std::move(backdrop);
+    backdrop_.reset();
     for (auto& c : controls_) c->relayout();
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+const Dib& Win32Window::backdrop() const {
+    if (backdrop_ == nullptr) {
+        auto backdrop = std::make_unique<Dib>(builtWidth_, builtHeight_);
+        PixelRect canvas = layout_.canvas();
+        if (picture_ != nullptr && canvas.width > 0 && canvas.height > 0) {
+            // Opaque over black: a picture with transparent parts shows black there, as the window does.
+            backdrop->blendOver(scaleImage(*picture_, canvas.width, canvas.height), canvas.left, canvas.top);
+        }
+        backdrop_ = std::move(backdrop);
+    }
+    return *backdrop_;
 }
 
 LRESULT Win32Window::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -182,6 +191,7 @@ LRESULT Win32Window::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
+        backdrop();  // builds it when stale
         backdrop_->drawTo(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
                           ps.rcPaint.bottom - ps.rcPaint.top, ps.rcPaint.left, ps.rcPaint.top);
         EndPaint(hwnd, &ps);

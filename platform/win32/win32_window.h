@@ -41,7 +41,7 @@ public:
     // CanvasHost
     HWND hwnd() const override { return hwnd_; }
     const CanvasLayout& layout() const override { return layout_; }
-    const Dib& backdrop() const override { return *backdrop_; }
+    const Dib& backdrop() const override;
     void controlsChanged() override;
 
 private:
@@ -57,7 +57,8 @@ private:
     Picture picture_;
     MousePointer pointer_ = MousePointer::Default;
     CanvasLayout layout_{0, 0, 0, 0};
-    std::unique_ptr<Dib> backdrop_ = std::make_unique<Dib>();
+    // Scaled when first drawn, so that the window appears before the picture is resampled.
+    mutable std::unique_ptr<Dib> backdrop_;
     std::vector<std::unique_ptr<ChildControl>> controls_;
     std::vector<std::unique_ptr<Win32Timer>> timers_;
     int nextId_ = 100;
