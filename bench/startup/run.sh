@@ -9,7 +9,7 @@
 # Rounds alternate launcher, reference, launcher, reference ... and report medians of:
 #   window   start of the process -> its full-screen window is mapped (both programs);
 #            goal: launcher / reference <= 1.5
-#   menu     start -> the subject menu is painted (sampled from screenshots, so coarse)
+#   menu     start -> the subject menu is painted (the three buttons' centres polled every 2 ms)
 #   handoff  click on a subject -> intro program started. The hand-off waits until its start
 #            second, rounded, plus one: 0.5 to 1.5 s, 1 s on average over clicks at random
 #            moments, so the mean less 1 s estimates the rest (click sound, record, start)
@@ -40,6 +40,8 @@ flock -w 900 9 || { echo "bench: an end-to-end run holds build/e2e.lock" >&2; ex
 rm -rf "$E2E_ARTIFACTS"
 mkdir -p "$E2E_ARTIFACTS/logs"
 e2e_find_programs || exit 1
+SCREEN_PROBE=${SCREEN_PROBE:-$root/build/host/tools/screen_probe/screen_probe}
+[ -x "$SCREEN_PROBE" ] || { echo "bench: $SCREEN_PROBE not built (cmake --build --preset host)" >&2; exit 1; }
 REFERENCE_EXE=${REFERENCE_EXE:-$(find "$root/build/windows" -name 'minimal_window*.exe' -type f 2>/dev/null | head -1)}
 if [ -z "$REFERENCE_EXE" ]; then
   echo "bench: tools/minimal_window's exe not built (build/windows; or set REFERENCE_EXE)" >&2
@@ -82,19 +84,28 @@ e2e_prefix_init || exit 1
 e2e_drives none
 wineserver -p  # keep the session up between runs, so no run pays for starting it
 
-declare -a WIN_A WIN_B MENU HANDOFF MENU_DL MENU_CD
+declare -a WIN_A WIN_B MENU HANDOFF AFTER_WAIT MENU_DL MENU_CD MENU_SHOWN MENU_DL_SHOWN MENU_CD_SHOWN
 
 # One launcher run: window mapped, menu painted, then Maths clicked. Appends to the arrays
 # named by the arguments (window, menu, handoff); "-" skips one.
 launcher_round() {
   local win_var=$1 menu_var=$2 handoff_var=$3 t0 t1 t2 t3 t4
   rm -f "$INSTALL_DIR/intro-started.log"
+  # The probe watches the three buttons' centres from the moment the launcher starts.
+  local points=() s c probe_pid
+  for s in Maths Science English; do
+    # shellcheck disable=SC2086
+    c=($(e2e_design_centre $(e2e_screen_size) ${SUBJECT_RECT[$s]}))
+    points+=("${c[0]},${c[1]},${SUBJECT_COLOUR[$s]#\#}")
+  done
+  "$SCREEN_PROBE" 30000 "${points[@]}" >"$E2E_WORK/probe.out" 2>"$E2E_WORK/probe.err" &
+  probe_pid=$!
   t0=$(now)
   e2e_launch bench
   poll_window "^$CAPTION_PREFIX" 30 >/dev/null || { echo "bench: no launcher window" >&2; return 1; }
   t1=$(now)
-  e2e_wait_menu bench-menu 20 || { echo "bench: $FAIL_REASON" >&2; return 1; }
-  t2=$(now)
+  wait "$probe_pid" || { echo "bench: menu not painted: $(cat "$E2E_WORK/probe.err")" >&2; return 1; }
+  t2=$(awk -v t="$t0" -v ms="$(cat "$E2E_WORK/probe.out")" 'BEGIN { printf "%.3f", t + ms / 1000 }')
   # shellcheck disable=SC2086
   local centre=($(e2e_design_centre $(e2e_screen_size) ${SUBJECT_RECT[Maths]}))
   xdotool mousemove "${centre[0]}" "${centre[1]}" sleep 0.2
@@ -106,7 +117,11 @@ launcher_round() {
   e2e_wait_exit 20 || { echo "bench: the launcher did not end" >&2; return 1; }
   [ "$win_var" != - ] && eval "$win_var+=($(elapsed_ms "$t0" "$t1"))"
   [ "$menu_var" != - ] && eval "$menu_var+=($(elapsed_ms "$t0" "$t2"))"
+  [ "$menu_var" != - ] && eval "${menu_var}_SHOWN+=($(elapsed_ms "$t1" "$t2"))"
   [ "$handoff_var" != - ] && eval "$handoff_var+=($(elapsed_ms "$t3" "$t4"))"
+  # The wait ends at its start second, rounded, plus one; a click lands well inside a second,
+  # so that end is the click's second rounded plus one, and what follows it is the start itself.
+  [ "$handoff_var" != - ] && AFTER_WAIT+=($(elapsed_ms "$(awk -v t="$t3" 'BEGIN { printf "%.3f", int(t + 0.5) + 1 }')" "$t4"))
   return 0
 }
 
@@ -154,15 +169,22 @@ echo "rounds: $runs (launcher and reference alternating), screen $E2E_SCREEN"
 printf '%-44s %8s ms   (%s)\n' "launcher: start -> window mapped, median" "$a" "${WIN_A[*]}"
 printf '%-44s %8s ms   (%s)\n' "reference: start -> window mapped, median" "$b" "${WIN_B[*]}"
 awk -v a="$a" -v b="$b" 'BEGIN { printf "%-44s %8.2f      (goal <= 1.5)\n", "ratio launcher / reference", a / b }'
-printf '%-44s %8s ms   (%s)\n' "launcher: start -> menu painted, median" "$(median "${MENU[@]}")" "${MENU[*]}"
+m=$(median "${MENU[@]}")
+printf '%-44s %8s ms   (%s)\n' "launcher: start -> menu painted, median" "$m" "${MENU[*]}"
+awk -v a="$m" -v b="$b" 'BEGIN { printf "%-44s %8.2f      (goal <= 1.5)\n", "ratio menu painted / reference window", a / b }'
 printf '%-44s %8s ms   (%s)\n' "click -> intro started, mean" "$(mean "${HANDOFF[@]}")" "${HANDOFF[*]}"
 printf '%-44s %8s ms   (goal: small; the wait itself is by design)\n' "  of which not the wait (mean less 1 s), est." \
   "$(( $(mean "${HANDOFF[@]}") - 1000 ))"
+printf '%-44s %8s ms   (%s)\n' "  end of the wait -> intro started, median" "$(median "${AFTER_WAIT[@]}")" "${AFTER_WAIT[*]}"
 if [ $with_cd = 1 ]; then
   dl=$(median "${MENU_DL[@]}"); cdm=$(median "${MENU_CD[@]}")
   printf '%-44s %8s ms   (%s)\n' "Download edition: start -> menu, median" "$dl" "${MENU_DL[*]}"
   printf '%-44s %8s ms   (%s)\n' "CD edition: start -> menu, median" "$cdm" "${MENU_CD[*]}"
-  awk -v a="$cdm" -v b="$dl" 'BEGIN { printf "%-44s %8.2f\n", "ratio CD / Download", a / b }'
+  dl=$(median "${MENU_DL_SHOWN[@]}"); cdm=$(median "${MENU_CD_SHOWN[@]}")
+  printf '%-44s %8s ms   (%s)\n' "Download edition: window -> menu, median" "$dl" "${MENU_DL_SHOWN[*]}"
+  printf '%-44s %8s ms   (%s)\n' "CD edition: window -> menu, median" "$cdm" "${MENU_CD_SHOWN[*]}"
+  awk -v a="$cdm" -v b="$dl" 'BEGIN { printf "%-44s %8.2f      (goal <= 1.2)\n", "ratio CD / Download, window -> menu", a / b }'
+  awk -v a="$(median "${MENU_CD[@]}")" -v b="$(median "${MENU_DL[@]}")" 'BEGIN { printf "%-44s %8.2f\n", "ratio CD / Download, start -> menu", a / b }'
 fi
 size=$(stat -c %s "$LAUNCHER_EXE")
 awk -v s="$size" 'BEGIN { printf "%-44s %8d bytes (%.2f MB; goal < 2 MB)\n", "launcher.exe size", s, s / 1048576 }'
