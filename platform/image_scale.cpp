@@ -76,7 +76,15 @@ PixelBuffer scaleImage(const Image& image, int width, int height) {
     for (std::size_t i = 0; i < sw * sh; ++i) {
         const std::uint8_t* p = &image.rgba[i * 4];
         const std::uint32_t a = p[3];
-        auto premultiply = [a](std::uint32_t c) { return static_cast<std::uint8_t>((c * a + 127) / 255); };
+        if (a == 255) {  // the common case: opaque
+            source[i] = {p[2], p[1], p[0], 255};
+            continue;
+        }
+        // c * a / 255, rounded, without a division.
+        auto premultiply = [a](std::uint32_t c) {
+            const std::uint32_t x = c * a + 128;
+            return static_cast<std::uint8_t>((x + (x >> 8)) >> 8);
+        };
         source[i] = {premultiply(p[2]), premultiply(p[1]), premultiply(p[0]), static_cast<std::uint8_t>(a)};
     }
     out.width = width;
@@ -88,7 +96,7 @@ PixelBuffer scaleImage(const Image& image, int width, int height) {
     }
 
     const std::vector<Taps> across = filterTaps(image.width, width);
-    std::vector<std::array<std::uint16_t, 4>> rows(dw * sh);
+    std::vector<std::uint16_t> rows(dw * sh * 4);  // four channels a pixel
     for (std::size_t y = 0; y < sh; ++y) {
         const Pixel* line = &source[y * sw];
         for (std::size_t x = 0; x < dw; ++x) {
@@ -99,25 +107,29 @@ PixelBuffer scaleImage(const Image& image, int width, int height) {
                 const auto w = static_cast<std::uint32_t>(t.weights[k]);
                 for (int c = 0; c < 4; ++c) sum[c] += s[c] * w;
             }
-            auto& m = rows[y * dw + x];
+            std::uint16_t* m = &rows[(y * dw + x) * 4];
             for (int c = 0; c < 4; ++c) m[c] = static_cast<std::uint16_t>((sum[c] + (1u << (kMiddleShift - 1))) >> kMiddleShift);
         }
     }
 
     const std::vector<Taps> down = filterTaps(image.height, height);
     constexpr int kFinalShift = kWeightBits + 8;
+    // Channel by channel over whole rows: plain loops the compiler turns into vector code.
+    const std::size_t channels = dw * 4;
+    std::vector<std::uint32_t> sum(channels);
     for (std::size_t y = 0; y < dh; ++y) {
         const Taps& t = down[y];
+        std::fill(sum.begin(), sum.end(), 1u << (kFinalShift - 1));
+        for (std::size_t k = 0; k < t.weights.size(); ++k) {
+            const std::uint16_t* m = &rows[(static_cast<std::size_t>(t.first) + k) * channels];
+            const auto w = static_cast<std::uint32_t>(t.weights[k]);
+            for (std::size_t i = 0; i < channels; ++i) sum[i] += m[i] * w;
+        }
+        std::uint32_t* line = &out.pixels[y * dw];
         for (std::size_t x = 0; x < dw; ++x) {
-            std::uint32_t sum[4] = {};
-            for (std::size_t k = 0; k < t.weights.size(); ++k) {
-                const auto& m = rows[(static_cast<std::size_t>(t.first) + k) * dw + x];
-                const auto w = static_cast<std::uint32_t>(t.weights[k]);
-                for (int c = 0; c < 4; ++c) sum[c] += m[c] * w;
-            }
-            std::uint32_t v[4];
-            for (int c = 0; c < 4; ++c) v[c] = std::min<std::uint32_t>((sum[c] + (1u << (kFinalShift - 1))) >> kFinalShift, 255);
-            out.pixels[y * dw + x] = pack(v[0], v[1], v[2], v[3]);
+            const std::uint32_t* v = &sum[x * 4];
+            line[x] = pack(std::min<std::uint32_t>(v[0] >> kFinalShift, 255), std::min<std::uint32_t>(v[1] >> kFinalShift, 255),
+                           std::min<std::uint32_t>(v[2] >> kFinalShift, 255), std::min<std::uint32_t>(v[3] >> kFinalShift, 255));
         }
     }
     return out;
