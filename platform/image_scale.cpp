@@ -66,9 +66,8 @@ std::uint32_t pack(std::uint32_t b, std::uint32_t g, std::uint32_t r, std::uint3
 
 }  // namespace
 
-PixelBuffer scaleImage(const Image& image, int width, int height) {
-    PixelBuffer out;
-    if (width <= 0 || height <= 0 || image.width <= 0 || image.height <= 0) return out;
+void scaleImageInto(const Image& image, int width, int height, std::uint32_t* target, std::size_t stride) {
+    if (width <= 0 || height <= 0 || image.width <= 0 || image.height <= 0) return;
     const auto sw = static_cast<std::size_t>(image.width), sh = static_cast<std::size_t>(image.height);
     const auto dw = static_cast<std::size_t>(width), dh = static_cast<std::size_t>(height);
 
@@ -87,51 +86,73 @@ PixelBuffer scaleImage(const Image& image, int width, int height) {
         };
         source[i] = {premultiply(p[2]), premultiply(p[1]), premultiply(p[0]), static_cast<std::uint8_t>(a)};
     }
-    out.width = width;
-    out.height = height;
-    out.pixels.resize(dw * dh);
     if (dw == sw && dh == sh) {  // nothing to resample
-        for (std::size_t i = 0; i < sw * sh; ++i) out.pixels[i] = pack(source[i][0], source[i][1], source[i][2], source[i][3]);
-        return out;
+        for (std::size_t y = 0; y < sh; ++y)
+            for (std::size_t x = 0; x < sw; ++x) {
+                const Pixel& p = source[y * sw + x];
+                target[y * stride + x] = pack(p[0], p[1], p[2], p[3]);
+            }
+        return;
     }
 
     const std::vector<Taps> across = filterTaps(image.width, width);
-    std::vector<std::uint16_t> rows(dw * sh * 4);  // four channels a pixel
-    for (std::size_t y = 0; y < sh; ++y) {
+    const std::vector<Taps> down = filterTaps(image.height, height);
+    const std::size_t channels = dw * 4;
+
+    // Source rows scaled across, kept only while the rows below still need them: a ring as deep
+    // as the widest vertical filter, so memory does not grow with the picture's height.
+    std::size_t depth = 1;
+    for (const Taps& t : down) depth = std::max(depth, t.weights.size());
+    std::vector<std::uint16_t> ring(depth * channels);
+    std::vector<long> ringRow(depth, -1);
+    auto across_row = [&](std::size_t y) -> const std::uint16_t* {
+        const std::size_t slot = y % depth;
+        std::uint16_t* m = &ring[slot * channels];
+        if (ringRow[slot] == static_cast<long>(y)) return m;
+        ringRow[slot] = static_cast<long>(y);
         const Pixel* line = &source[y * sw];
         for (std::size_t x = 0; x < dw; ++x) {
             const Taps& t = across[x];
             std::uint32_t sum[4] = {};
             for (std::size_t k = 0; k < t.weights.size(); ++k) {
-                const Pixel& s = line[static_cast<std::size_t>(t.first) + k];
+                const Pixel& px = line[static_cast<std::size_t>(t.first) + k];
                 const auto w = static_cast<std::uint32_t>(t.weights[k]);
-                for (int c = 0; c < 4; ++c) sum[c] += s[c] * w;
+                for (int c = 0; c < 4; ++c) sum[c] += px[c] * w;
             }
-            std::uint16_t* m = &rows[(y * dw + x) * 4];
-            for (int c = 0; c < 4; ++c) m[c] = static_cast<std::uint16_t>((sum[c] + (1u << (kMiddleShift - 1))) >> kMiddleShift);
+            for (int c = 0; c < 4; ++c)
+                m[x * 4 + static_cast<std::size_t>(c)] =
+                    static_cast<std::uint16_t>((sum[c] + (1u << (kMiddleShift - 1))) >> kMiddleShift);
         }
-    }
+        return m;
+    };
 
-    const std::vector<Taps> down = filterTaps(image.height, height);
     constexpr int kFinalShift = kWeightBits + 8;
     // Channel by channel over whole rows: plain loops the compiler turns into vector code.
-    const std::size_t channels = dw * 4;
     std::vector<std::uint32_t> sum(channels);
     for (std::size_t y = 0; y < dh; ++y) {
         const Taps& t = down[y];
         std::fill(sum.begin(), sum.end(), 1u << (kFinalShift - 1));
         for (std::size_t k = 0; k < t.weights.size(); ++k) {
-            const std::uint16_t* m = &rows[(static_cast<std::size_t>(t.first) + k) * channels];
+            const std::uint16_t* m = across_row(static_cast<std::size_t>(t.first) + k);
             const auto w = static_cast<std::uint32_t>(t.weights[k]);
             for (std::size_t i = 0; i < channels; ++i) sum[i] += m[i] * w;
         }
-        std::uint32_t* line = &out.pixels[y * dw];
+        std::uint32_t* line = target + y * stride;
         for (std::size_t x = 0; x < dw; ++x) {
             const std::uint32_t* v = &sum[x * 4];
             line[x] = pack(std::min<std::uint32_t>(v[0] >> kFinalShift, 255), std::min<std::uint32_t>(v[1] >> kFinalShift, 255),
                            std::min<std::uint32_t>(v[2] >> kFinalShift, 255), std::min<std::uint32_t>(v[3] >> kFinalShift, 255));
         }
     }
+}
+
+PixelBuffer scaleImage(const Image& image, int width, int height) {
+    PixelBuffer out;
+    if (width <= 0 || height <= 0 || image.width <= 0 || image.height <= 0) return out;
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    scaleImageInto(image, width, height, out.pixels.data(), static_cast<std::size_t>(width));
     return out;
 }
 

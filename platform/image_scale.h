@@ -18,6 +18,8 @@ struct PixelBuffer {
 // The picture resampled to width x height with a tent filter (bilinear when enlarging, an
 // average over the covered pixels when shrinking). Transparent pixels do not bleed colour.
 PixelBuffer scaleImage(const Image& image, int width, int height);
+// The same, written straight into `target`, whose rows are `stride` pixels apart.
+void scaleImageInto(const Image& image, int width, int height, std::uint32_t* target, std::size_t stride);
 
 // Source-over composition of `source` at (x, y) of `target`; parts outside the target are cut off.
 void drawOver(PixelBuffer& target, const PixelBuffer& source, int x, int y);

@@ -176,8 +176,14 @@ const Dib& Win32Window::backdrop() const {
         auto backdrop = std::make_unique<Dib>(builtWidth_, builtHeight_);
         PixelRect canvas = layout_.canvas();
         if (picture_ != nullptr && canvas.width > 0 && canvas.height > 0) {
-            // Opaque over black: a picture with transparent parts shows black there, as the window does.
-            backdrop->blendOver(scaleImage(*picture_, canvas.width, canvas.height), canvas.left, canvas.top);
+            // Straight into the black backdrop: premultiplied pixels over black are the pixels
+            // themselves, so transparent parts of a picture show black, as the window does.
+            if (canvas.left >= 0 && canvas.top >= 0 && canvas.left + canvas.width <= backdrop->width() &&
+                canvas.top + canvas.height <= backdrop->height() && !backdrop->empty())
+                scaleImageInto(*picture_, canvas.width, canvas.height, backdrop->row(canvas.top) + canvas.left,
+                               static_cast<std::size_t>(backdrop->width()));
+            else
+                backdrop->blendOver(scaleImage(*picture_, canvas.width, canvas.height), canvas.left, canvas.top);
         }
         backdrop_ = std::move(backdrop);
     }

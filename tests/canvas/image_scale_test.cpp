@@ -92,3 +92,29 @@ TEST(DrawOver, BlendsByCoverageAndClipsAtTheEdges) {
 }
 
 }  // namespace
+
+TEST(ScaleImage, IntoATargetWithWiderRowsLeavesTheRestAlone) {
+    Image picture2 = picture(2, 2, {0xFFFF0000, 0xFF00FF00, 0x800000FF, 0x00000000});
+    const PixelBuffer expected = platform::scaleImage(picture2, 5, 3);
+    std::vector<std::uint32_t> target(8 * 3, 0xDEADBEEF);
+    platform::scaleImageInto(picture2, 5, 3, target.data(), 8);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const std::uint32_t got = target[static_cast<std::size_t>(y * 8 + x)];
+            if (x < 5)
+                EXPECT_EQ(got, expected.pixels[static_cast<std::size_t>(y * 5 + x)]) << x << "," << y;
+            else
+                EXPECT_EQ(got, 0xDEADBEEFu) << "outside the picture at " << x << "," << y;
+        }
+}
+
+TEST(ScaleImage, ShrinkingByALargeFactorKeepsTheAverage) {
+    // 64 rows alternating black and white, down to 2: every output row averages 32 source rows.
+    Image stripes{1, 64, {}};
+    for (int y = 0; y < 64; ++y) {
+        const std::uint8_t v = y % 2 ? 255 : 0;
+        stripes.rgba.insert(stripes.rgba.end(), {v, v, v, 255});
+    }
+    PixelBuffer out = platform::scaleImage(stripes, 1, 2);
+    for (std::uint32_t p : out.pixels) EXPECT_NEAR(channel(p, 8), 128, 3);
+}
