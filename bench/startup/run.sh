@@ -4,7 +4,8 @@
 #
 # usage: bench/startup/run.sh [--runs N] [--cd]
 #   --runs N   measured rounds (default 7); one unmeasured warm-up round comes first
-#   --cd       also time the CD edition (disc in drive E:) against the Download edition
+#   --cd       also time the CD edition (disc in drive E:) against the Download edition, from
+#              the window's background painted to the menu painted, both seen by pixel probes
 #
 # Rounds alternate launcher, reference, launcher, reference ... and report medians of:
 #   window   start of the process -> its full-screen window is mapped (both programs);
@@ -100,12 +101,19 @@ launcher_round() {
   done
   "$SCREEN_PROBE" 30000 "${points[@]}" >"$E2E_WORK/probe.out" 2>"$E2E_WORK/probe.err" &
   probe_pid=$!
+  # A second probe sees the window's background appear: the window shown and painted.
+  # shellcheck disable=SC2046
+  c=($(e2e_design_centre $(e2e_screen_size) 11400 8400 0 0))
+  "$SCREEN_PROBE" 30000 "${c[0]},${c[1]},${BACKGROUND_COLOUR[ESub3456]#\#}" >"$E2E_WORK/probe-bg.out" 2>/dev/null &
+  local bg_pid=$!
   t0=$(now)
   e2e_launch bench
   poll_window "^$CAPTION_PREFIX" 30 >/dev/null || { echo "bench: no launcher window" >&2; return 1; }
   t1=$(now)
   wait "$probe_pid" || { echo "bench: menu not painted: $(cat "$E2E_WORK/probe.err")" >&2; return 1; }
+  wait "$bg_pid" || { echo "bench: background never painted" >&2; return 1; }
   t2=$(awk -v t="$t0" -v ms="$(cat "$E2E_WORK/probe.out")" 'BEGIN { printf "%.3f", t + ms / 1000 }')
+  local shown_to_menu=$(( $(cat "$E2E_WORK/probe.out") - $(cat "$E2E_WORK/probe-bg.out") ))
   # shellcheck disable=SC2086
   local centre=($(e2e_design_centre $(e2e_screen_size) ${SUBJECT_RECT[Maths]}))
   xdotool mousemove "${centre[0]}" "${centre[1]}" sleep 0.2
@@ -117,7 +125,7 @@ launcher_round() {
   e2e_wait_exit 20 || { echo "bench: the launcher did not end" >&2; return 1; }
   [ "$win_var" != - ] && eval "$win_var+=($(elapsed_ms "$t0" "$t1"))"
   [ "$menu_var" != - ] && eval "$menu_var+=($(elapsed_ms "$t0" "$t2"))"
-  [ "$menu_var" != - ] && eval "${menu_var}_SHOWN+=($(elapsed_ms "$t1" "$t2"))"
+  [ "$menu_var" != - ] && eval "${menu_var}_SHOWN+=($shown_to_menu)"
   [ "$handoff_var" != - ] && eval "$handoff_var+=($(elapsed_ms "$t3" "$t4"))"
   # The wait ends at its start second, rounded, plus one; a click lands well inside a second,
   # so that end is the click's second rounded plus one, and what follows it is the start itself.
@@ -181,9 +189,9 @@ if [ $with_cd = 1 ]; then
   printf '%-44s %8s ms   (%s)\n' "Download edition: start -> menu, median" "$dl" "${MENU_DL[*]}"
   printf '%-44s %8s ms   (%s)\n' "CD edition: start -> menu, median" "$cdm" "${MENU_CD[*]}"
   dl=$(median "${MENU_DL_SHOWN[@]}"); cdm=$(median "${MENU_CD_SHOWN[@]}")
-  printf '%-44s %8s ms   (%s)\n' "Download edition: window -> menu, median" "$dl" "${MENU_DL_SHOWN[*]}"
-  printf '%-44s %8s ms   (%s)\n' "CD edition: window -> menu, median" "$cdm" "${MENU_CD_SHOWN[*]}"
-  awk -v a="$cdm" -v b="$dl" 'BEGIN { printf "%-44s %8.2f      (goal <= 1.2)\n", "ratio CD / Download, window -> menu", a / b }'
+  printf '%-44s %8s ms   (%s)\n' "Download edition: background -> menu, median" "$dl" "${MENU_DL_SHOWN[*]}"
+  printf '%-44s %8s ms   (%s)\n' "CD edition: background -> menu, median" "$cdm" "${MENU_CD_SHOWN[*]}"
+  awk -v a="$cdm" -v b="$dl" 'BEGIN { printf "%-44s %8.2f      (goal <= 1.2)\n", "ratio CD / Download, background -> menu", a / b }'
   awk -v a="$(median "${MENU_CD[@]}")" -v b="$(median "${MENU_DL[@]}")" 'BEGIN { printf "%-44s %8.2f\n", "ratio CD / Download, start -> menu", a / b }'
 fi
 size=$(stat -c %s "$LAUNCHER_EXE")
