@@ -9,7 +9,7 @@ packages=(
   cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev libstb-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386 xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
-  mdbtools nodejs npm
+  mdbtools nodejs npm libx11-dev
 )
 
 missing=()
