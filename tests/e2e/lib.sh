@@ -319,6 +319,14 @@ e2e_confirm_message() {
   [ -n "$box" ] || return 1
   local g=($(e2e_window_geometry "$box"))
   xdotool mousemove $((g[0] + g[2] / 2)) $((g[1] + g[3] / 2)) sleep 0.2 key Return
+  # Without a window manager the keyboard focus may still sit on the window behind the box; then
+  # a click on its one button (centred, near the bottom) closes it as OK does.
+  local tries
+  for tries in 1 2 3; do
+    for k in $(seq 10); do e2e_other_windows | grep -qx "$box" || return 0; sleep 0.1; done
+    xdotool mousemove $((g[0] + g[2] / 2)) $((g[1] + g[3] - 22)) sleep 0.1 click 1
+  done
+  return 0
 }
 
 e2e_message_count() { grep -c 'trace:msgbox:MSGBOX_OnInit' "$LAUNCH_LOG" 2>/dev/null; }
