@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/app_title.h"
+#include "cd/term_marker.h"
 #include "launcher/launcher_window.h"
 #include "settings/settings_record.h"
 
@@ -16,7 +17,7 @@ void FrmTavSci32::DetectCDFile() { rescanUntilSettled(detectionPass()); }
 FrmTavSci32::PassOutcome FrmTavSci32::detectionPass() {
     config_.contentDir = config_.cdDrive + ":\\";
     for (char term : {'1', '2', '3', '4'}) {
-        const std::string marker = "L" + config_.levelSelected + "T" + term + ".dor";
+        const std::string marker = termMarker(config_.levelSelected, term);
         probeResult_ = context_.platform.matchNormalFile(config_.cdDrive + ":\\" + marker);
         if (probeResult_ == marker) {
             config_.termSelected = std::string(1, term);

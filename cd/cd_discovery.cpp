@@ -2,13 +2,10 @@
 #include <exception>
 #include <optional>
 
+#include "cd/term_marker.h"
 #include "launcher/launcher_window.h"
 
 namespace launcher {
-
-namespace {
-std::string termMarker(const std::string& level, char term) { return "L" + level + "T" + term + ".dor"; }
-}  // namespace
 
 void FrmTavSci32::CheckCDDrive() { rescanUntilSettled(discoveryPass()); }
 
