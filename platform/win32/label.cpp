@@ -62,13 +62,8 @@ LRESULT Win32Label::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        paint(dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return paintWith(hwnd, [this](HDC dc, const RECT&) { paint(dc); });
     case WM_NCHITTEST:
         return HTTRANSPARENT;  // clicks fall through to the window, as on a static label
     default:

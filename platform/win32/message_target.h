@@ -21,6 +21,16 @@ HWND createTargetWindow(MessageTarget* target, DWORD exStyle, const wchar_t* cla
 // Detaches the object from its window and destroys the window; no message reaches the object afterwards.
 void destroyTargetWindow(HWND hwnd);
 
+// Answers WM_PAINT: `paint(dc, area)` draws the part of the window that needs it.
+template <class Paint>
+LRESULT paintWith(HWND hwnd, Paint&& paint) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    paint(dc, ps.rcPaint);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
 // Last resort for an error that reached the message dispatcher: say what it was, then end.
 [[noreturn]] void failHard(const std::string& what);
 

@@ -151,13 +151,8 @@ LRESULT Win32PictureButton::handleMessage(HWND hwnd, UINT message, WPARAM wParam
     switch (message) {
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        paint(dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return paintWith(hwnd, [this](HDC dc, const RECT&) { paint(dc); });
     case WM_MOUSEMOVE:
         if (!hovered_) {
             hovered_ = true;

@@ -194,15 +194,12 @@ LRESULT Win32Window::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
     switch (message) {
     case WM_ERASEBKGND:
         return 1;  // everything is painted from the backdrop in one go
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        backdrop();  // builds it when stale
-        backdrop_->drawTo(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-                          ps.rcPaint.bottom - ps.rcPaint.top, ps.rcPaint.left, ps.rcPaint.top);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return paintWith(hwnd, [this](HDC dc, const RECT& area) {
+            backdrop();  // builds it when stale
+            backdrop_->drawTo(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, area.left,
+                              area.top);
+        });
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) rebuild();
         return 0;
