@@ -1,3 +1,4 @@
+// frmTavSci32: its controls, load, start-up timers, full-screen sizing and unload.
 #include "launcher/launcher_window.h"
 
 #include <charconv>
@@ -25,7 +26,8 @@ FrmTavSci32::FrmTavSci32(app::AppContext& context)
       config_(context.config),
       shell_(context),
       window_(context.platform.createWindow(platform::WindowKind::Launcher)),
-      Variables_(context.makeDataSource()) {
+      Variables_(context.makeDataSource()),
+      cdLocation_(context.platform, context.config, *this) {
     platform::Platform& machine = context_.platform;
     for (int i = 0; i < SubjectCount; ++i) {
         auto index = static_cast<SubjectIndex>(i);

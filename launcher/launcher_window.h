@@ -7,12 +7,13 @@
 
 #include "app/app_context.h"
 #include "app/mod_all_projects.h"
+#include "cd/cd_location.h"
 #include "launcher/design.h"
 #include "settings/data_source.h"
 
 namespace launcher {
 
-class FrmTavSci32 {
+class FrmTavSci32 final : private cd::CdLocationHost {
 public:
     explicit FrmTavSci32(app::AppContext& context);  // creates the window and runs its load
     ~FrmTavSci32();
@@ -23,31 +24,27 @@ public:
     // Methods of the window.
     void SelectSubject();
     void UpdateVariables();  // ends the process; never returns
-    void CheckCDDrive();
-    void DetectCDFile();
+    void CheckCDDrive() { cdLocation_.CheckCDDrive(); }
+    void DetectCDFile() { cdLocation_.DetectCDFile(); }
     void WinFullScrn();
 
     platform::Window& window() { return *window_; }
 
 private:
-    enum class PassOutcome { Done, Rescan };
-
     void Load();
     void Timer0Tick();
     void Timer1Tick();
     void SubjectClick(SubjectIndex clicked);
     void CDDriveOKClick();
     void RefreshBoundTextBoxes();
-    void RecordCDDrive();
     void WaitAboutOneSecond();
 
-    // One discovery walk over the drives; runs a detection pass on the first drive that qualifies.
-    PassOutcome discoveryPass();
-    // One detection pass on cdDrive; Rescan when it found no marker and the user asked to try again.
-    PassOutcome detectionPass();
-    // Repeats discovery as long as the passes ask for it, without nesting.
-    void rescanUntilSettled(PassOutcome outcome);
-    void showDrivePicker();
+    // cd::CdLocationHost
+    void layOutMenu() override { SelectSubject(); }
+    void showDrivePicker() override;
+    void showMessage(const std::string& text, platform::MessageIcon icon) override;
+    void recordDrive(const settings::ColumnValues& columns) override;
+    void showArrowPointer() override;
 
     app::AppContext& context_;
     app::LaunchConfig& config_;
@@ -62,7 +59,7 @@ private:
     platform::Timer* Timer0_ = nullptr;
     platform::Timer* Timer1_ = nullptr;
     std::unique_ptr<settings::DataSource> Variables_;
-    std::string probeResult_;
+    cd::CdLocation cdLocation_;
 };
 
 // The level's numeric value; a level that is not a number is an error naming it.

@@ -3,14 +3,14 @@
 
 #include <exception>
 
-#include "app/main.h"
 #include "platform/win32/message_target.h"
 #include "platform/win32/win32_platform.h"
+#include "startup/main.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     try {
         platform::win32::Win32Platform platform;
-        return app::run(platform);
+        return startup::run(platform);
     } catch (const std::exception& e) {
         platform::win32::failHard(e.what());
     } catch (...) {

@@ -4,7 +4,6 @@
 
 #include "app/error_report.h"
 
-#include "app/startup.h"
 #include "jet/builder.h"
 #include "jet/database.h"
 #include "support.h"

@@ -1,6 +1,6 @@
 #include "support.h"
 
-#include "app/startup.h"
+#include "startup/main.h"
 
 namespace testing_support {
 
@@ -88,7 +88,7 @@ Launch::Launch(fake::FakePlatform& machine, std::string level)
       context{machine, {}, {level, "06", kPassword}, [shared = database] { return std::make_unique<RecordingDataSource>(shared); }} {}
 
 std::optional<int> Launch::start() {
-    return machine.runToEnd([this] { app::Main(context, window); });
+    return machine.runToEnd([this] { startup::Main(context, window); });
 }
 
 std::vector<std::string> Launch::visibleSubjects() const {

@@ -1,17 +1,15 @@
-#include "app/main.h"
+#include "startup/main.h"
 
 #include <memory>
 
 #include "app/error_report.h"
-#include "app/startup.h"
 #include "app/splash_window.h"
-#include "launcher/launcher_window.h"
 
-namespace app {
+namespace startup {
 
-void Main(AppContext& context, std::unique_ptr<launcher::FrmTavSci32>& launcherWindow) {
+void Main(app::AppContext& context, std::unique_ptr<launcher::FrmTavSci32>& launcherWindow) {
     platform::Platform& machine = context.platform;
-    auto splash = std::make_unique<FrmFirstSplash>(context);
+    auto splash = std::make_unique<app::FrmFirstSplash>(context);
     splash->Show();
     machine.pumpEvents();
     launcherWindow = std::make_unique<launcher::FrmTavSci32>(context);
@@ -21,11 +19,11 @@ void Main(AppContext& context, std::unique_ptr<launcher::FrmTavSci32>& launcherW
     splash.reset();
 }
 
-int run(AppContext& context) {
+int run(app::AppContext& context) {
     // The launcher window lives until it ends the process; it is kept here so that the event
     // loop below still has it.
     std::unique_ptr<launcher::FrmTavSci32> launcherWindow;
-    runGuarded(context.platform, [&] {
+    app::runGuarded(context.platform, [&] {
         Main(context, launcherWindow);
         context.platform.runEventLoop();
     });
@@ -33,8 +31,9 @@ int run(AppContext& context) {
 }
 
 int run(platform::Platform& platform) {
-    AppContext context{platform, {}, defaultBuildConstants(), [&platform] { return settings::createJetDataSource(platform); }};
+    app::AppContext context{platform, {}, app::defaultBuildConstants(),
+                            [&platform] { return settings::createJetDataSource(platform); }};
     return run(context);
 }
 
-}  // namespace app
+}  // namespace startup

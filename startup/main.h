@@ -1,0 +1,23 @@
+#pragma once
+// Start-up: the layer above the launcher window that puts the program together.
+#include <memory>
+
+#include "app/app_context.h"
+#include "launcher/launcher_window.h"
+#include "platform/platform.h"
+
+namespace startup {
+
+// Splash, launcher window loaded and shown behind it, splash closed.
+// The launcher window is handed back through `launcherWindow`.
+void Main(app::AppContext& context, std::unique_ptr<launcher::FrmTavSci32>& launcherWindow);
+
+// Main, then the event loop, with every escaping error reported.
+int run(app::AppContext& context);
+
+// The whole program on a given platform: Main (splash, launcher window), then the window event
+// loop until the launcher window ends the process. Any error that escapes is reported once in a
+// message box and the process ends with exit code 1. Returns the exit code if the loop returns.
+int run(platform::Platform& platform);
+
+}  // namespace startup
