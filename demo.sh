@@ -39,7 +39,7 @@ if [ $build = 1 ]; then
   cmake --preset windows >/dev/null
   cmake --build --preset windows -j2
   cmake --preset host >/dev/null
-  cmake --build --preset host -j2 --target settingsdb
+  cmake --build --preset host -j2 --target settingsdb design_dump
 fi
 
 export E2E_ARTIFACTS="$root/artifacts/demo-run"

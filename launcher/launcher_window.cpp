@@ -21,6 +21,16 @@ double levelValue(const std::string& level) {
     return value;
 }
 
+std::string captionPrefix(const std::string& levelSelected, const std::string& productCode) {
+    const std::string product = " Tutorelle 20" + productCode;
+    // The level is compared as text here, as the caption always was.
+    if (levelSelected < "7") return "Tavimo Vizirod " + levelSelected + product;
+    char number[32];
+    auto [end, error] = std::to_chars(number, number + sizeof number, levelValue(levelSelected) - 6);
+    (void)error;  // 32 characters hold the shortest form of any double
+    return "Tavimo Secondary " + std::string(number, end) + product;
+}
+
 FrmTavSci32::FrmTavSci32(app::AppContext& context)
     : context_(context),
       config_(context.config),
@@ -69,15 +79,7 @@ void FrmTavSci32::Load() {
         window_->setPicture(context_.platform.loadPicture(config_.installDir + background));
     }
 
-    const std::string suffix = " Tutorelle 20" + config_.productCode + " (" + config_.editionLabel + ")";
-    if (config_.levelSelected < "7") {
-        window_->setCaption("Tavimo Vizirod " + config_.levelSelected + suffix);
-    } else {
-        char number[32];
-        auto [end, error] = std::to_chars(number, number + sizeof number, level - 6);
-        (void)error;  // 32 characters hold the shortest form of any double
-        window_->setCaption("Tavimo Secondary " + std::string(number, end) + suffix);
-    }
+    window_->setCaption(captionPrefix(config_.levelSelected, config_.productCode) + " (" + config_.editionLabel + ")");
 
     settings::openSettings(*Variables_, config_.installDir, context_.constants.settingsPassword);
     RefreshBoundTextBoxes();

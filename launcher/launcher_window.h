@@ -65,4 +65,7 @@ private:
 // The level's numeric value; a level that is not a number is an error naming it.
 double levelValue(const std::string& level);
 
+// The window's caption up to the edition, e.g. "Tavimo Vizirod 5 Tutorelle 2006".
+std::string captionPrefix(const std::string& levelSelected, const std::string& productCode);
+
 }  // namespace launcher

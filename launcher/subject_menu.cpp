@@ -1,5 +1,6 @@
 // The subject menu: pictures and layout by level, and the subject buttons' clicks.
 #include "launcher/launcher_window.h"
+#include "launcher/menu_layout.h"
 
 namespace launcher {
 
@@ -13,23 +14,13 @@ void FrmTavSci32::SelectSubject() {
         subjects_[i]->setSelPicture(machine.loadPicture(config_.installDir + std::string(s.selectedPicture)));
     }
 
-    const double level = levelValue(config_.levelSelected);
-    if (level < 3) {
-        subjects_[English]->setTop(700);
-        subjects_[English]->setLeft(8360);
-        subjects_[Maths]->setTop(4500);
-        subjects_[Maths]->setLeft(8360);
-        subjects_[Maths]->setVisible(true);
-        subjects_[English]->setVisible(true);
-    }
-    if (level > 2) {
-        if (level >= 7) {
-            if (level == 7) subjects_[Maths]->setVisible(true);
-            for (SubjectIndex i : {Science, English, History, Geog}) subjects_[i]->setVisible(true);
+    for (const MenuStep& step : menuLayout(levelValue(config_.levelSelected))) {
+        platform::PictureButton& button = *subjects_[step.button];
+        if (step.show) {
+            button.setVisible(true);
         } else {
-            subjects_[Maths]->setTop(4650);
-            subjects_[Maths]->setLeft(8880);
-            for (SubjectIndex i : {Maths, Science, English}) subjects_[i]->setVisible(true);
+            button.setTop(step.top);
+            button.setLeft(step.left);
         }
     }
 

@@ -94,7 +94,7 @@ launcher_round() {
   rm -f "$INSTALL_DIR/intro-started.log"
   # The probe watches the three buttons' centres from the moment the launcher starts.
   local points=() s c probe_pid
-  for s in Maths Science English; do
+  for s in "${SUBJECTS_SHOWN[@]}"; do
     # shellcheck disable=SC2086
     c=($(e2e_design_centre $(e2e_screen_size) ${SUBJECT_RECT[$s]}))
     points+=("${c[0]},${c[1]},${SUBJECT_COLOUR[$s]#\#}")

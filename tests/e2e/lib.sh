@@ -10,21 +10,11 @@ E2E_ARTIFACTS=${E2E_ARTIFACTS:-$E2E_ROOT/artifacts/e2e}
 # shellcheck source=../../tools/demo/palette.sh
 source "$E2E_ROOT/tools/demo/palette.sh"
 
-CAPTION_PREFIX="Tavimo Vizirod 5 Tutorelle 2006"
 INSTALL_WIN='C:\Program Files\Tavimo06\'
 INTRO_WIN='C:\Program Files\Tavimo06\06IntroO.tvo'
-MSG_LOGO_FAILED="Tavimo will try to run the program now. If it fails, reset your PC and try again."
-MSG_NO_CD="Tavimo cannot detect the CD Drive. Please make sure the CD is in the drive and click 'OK' to try again."
-
-# Design of the level-5 menu in twips: left top width height.
-declare -A SUBJECT_RECT=(
-  [Maths]="8880 4650 2295 2535"
-  [Science]="6120 960 2535 2535"
-  [English]="9120 960 2295 2535"
-)
-declare -A SUBJECT_CODE=([English]=En [Maths]=Ma [Science]=Sc [History]=Hi [Geog]=Ge)
-OK_BUTTON_RECT="7320 2520 975 375"
-DRIVE_LIST_RECT="5640 1920 2655 315"
+# LEVEL, CAPTION_PREFIX, the message texts, the subjects' codes and the design rectangles
+# (twips: left top width height) come from the code itself, through tools/design_dump; see
+# e2e_find_programs.
 
 log() { printf '%s\n' "$*" >&2; }
 die() { log "e2e: $*"; exit 2; }
@@ -39,6 +29,7 @@ e2e_find_programs() {
   fi
   INTRO_EXE=${INTRO_EXE:-$E2E_ROOT/build/windows/tools/intro_standin/intro_standin.exe}
   SETTINGSDB=${SETTINGSDB:-$E2E_ROOT/build/host/tools/settingsdb/settingsdb}
+  DESIGN_DUMP=${DESIGN_DUMP:-$E2E_ROOT/build/host/tools/design_dump/design_dump}
   # The database must carry the password the launcher was built with.
   SETTINGS_PASSWORD=${SETTINGS_PASSWORD:-$(sed -n 's/^LAUNCHER_SETTINGS_PASSWORD:STRING=//p' \
                                              "$E2E_ROOT/build/windows/CMakeCache.txt" 2>/dev/null)}
@@ -47,12 +38,16 @@ e2e_find_programs() {
   [ -n "$LAUNCHER_EXE" ] && [ -f "$LAUNCHER_EXE" ] || missing+=("launcher.exe (build/windows; or set LAUNCHER_EXE)")
   [ -f "$INTRO_EXE" ] || missing+=("intro stand-in $INTRO_EXE (or set INTRO_EXE)")
   [ -x "$SETTINGSDB" ] || missing+=("settingsdb tool $SETTINGSDB (or set SETTINGSDB)")
+  [ -x "$DESIGN_DUMP" ] || missing+=("design_dump tool $DESIGN_DUMP (or set DESIGN_DUMP)")
   if [ ${#missing[@]} -gt 0 ]; then
     log "e2e: not built yet: ${missing[*]}"
     log "e2e: build with: cmake --preset windows && cmake --build --preset windows -j2 &&" \
         "cmake --preset host && cmake --build --preset host -j2"
     return 1
   fi
+  local design
+  design=$("$DESIGN_DUMP") || { log "e2e: $DESIGN_DUMP failed"; return 1; }
+  eval "$design"
 }
 
 # ---- X screen ---------------------------------------------------------------------------------
@@ -416,7 +411,7 @@ run_test() {
 e2e_wait_menu() {
   local name=$1 limit=$2; shift 2
   local subjects=("$@") deadline=$((SECONDS + limit)) shot s centre colour bad
-  [ ${#subjects[@]} -gt 0 ] || subjects=(Maths Science English)
+  [ ${#subjects[@]} -gt 0 ] || subjects=("${SUBJECTS_SHOWN[@]}")
   while :; do
     shot=$(e2e_screenshot "$name")
     bad=""
@@ -435,8 +430,9 @@ e2e_wait_menu() {
   # Once the buttons are up: the level-5 background around them, no Geography button at its
   # design place (level 5 leaves it hidden), and black outside the scaled canvas.
   [ "${E2E_MENU_BUTTONS_ONLY:-0}" = 1 ] && return 0
+  local geog=(${SUBJECT_DESIGN_RECT[Geog]})
   local checks=("background 11400 8400 ${BACKGROUND_COLOUR[ESub3456]}"
-                "background-where-Geog-would-be 7267 5947 ${BACKGROUND_COLOUR[ESub3456]}")
+                "background-where-Geog-would-be $((geog[0] + geog[2] / 2)) $((geog[1] + geog[3] / 2)) ${BACKGROUND_COLOUR[ESub3456]}")
   local size=($(e2e_screen_size))
   if [ $((size[0] * 3)) -gt $((size[1] * 4)) ]; then checks+=("left-margin -600 4500 #000000"); fi
   local c
@@ -457,6 +453,6 @@ e2e_check_handoff_record() {
   local subject=$1 term=$2 content_root=$3; shift 3
   local out
   out=$(e2e_settings_check "CDPath=${content_root}${subject}\\" "Practicetype=${SUBJECT_CODE[$subject]}" \
-          "TermSelected=$term" "LevelSelected=5" "HDPath=$INSTALL_WIN" "WinSys=$WINSYS" "$@" 2>&1) ||
+          "TermSelected=$term" "LevelSelected=$LEVEL" "HDPath=$INSTALL_WIN" "WinSys=$WINSYS" "$@" 2>&1) ||
     { FAIL_REASON="settings record after choosing $subject: ${out//$'\n'/; }"; return 1; }
 }

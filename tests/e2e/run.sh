@@ -4,7 +4,8 @@
 # usage: tests/e2e/run.sh [install] [foundation] [download] [cd]     (default: all)
 #
 # Builds nothing: takes launcher.exe and the intro stand-in from build/windows and the
-# settingsdb tool from build/host (override with LAUNCHER_EXE, INTRO_EXE, SETTINGSDB).
+# settingsdb and design_dump tools from build/host (override with LAUNCHER_EXE, INTRO_EXE,
+# SETTINGSDB, DESIGN_DUMP).
 # Screenshots and logs: artifacts/e2e/. E2E_KEEP=1 keeps the Wine prefix for a look after.
 # Ends with "N passed, M failed"; the exit status is non-zero when anything failed.
 set -o pipefail

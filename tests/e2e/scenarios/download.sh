@@ -53,7 +53,7 @@ download_keyboard() {
     e2e_check_intro_started || return 1
     reached=$(e2e_settings_dump | node -p 'JSON.parse(require("fs").readFileSync(0, "utf8")).Practicetype')
     local subject="" s
-    for s in English Maths Science; do [ "${SUBJECT_CODE[$s]}" = "$reached" ] && subject=$s; done
+    for s in "${SUBJECTS_SHOWN[@]}"; do [ "${SUBJECT_CODE[$s]}" = "$reached" ] && subject=$s; done
     [ -n "$subject" ] || fail "Tab x$n, Enter chose Practicetype [$reached], not one of the level's subjects" || return 1
     e2e_check_handoff_record "$subject" 0 "$INSTALL_WIN" --before "$BEFORE" CDDrive==before CDDriveSpecified==before ||
       return 1
