@@ -1,6 +1,8 @@
 // CD edition: discovery, detection, the insert-the-disc prompt and the drive picker.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support.h"
 
 using namespace testing_support;
@@ -48,7 +50,7 @@ const std::vector<std::string> kLevel5 = {"cmdEnglish", "cmdMaths", "cmdScience"
 
 }  // namespace
 
-TEST(CdLocation, DiscFoundRecordsTheDriveAndShowsTheMenu) {
+TEST(CdLocation, DiscFoundRecordsTheDriveShowsTheMenuAndTheHandOffUsesTheDrive) {
     CdMachine cd({{'E', true}});
     cd.disc('E', {"L5T1.dor", "L5T2.dor"});
     EXPECT_FALSE(cd.run());
@@ -103,7 +105,7 @@ TEST(CdLocation, DrivesThatDoNotQualifyLeadToThePicker) {
         EXPECT_EQ(cd.launch.visibleSubjects(), kNoSubjects) << c.what;
         EXPECT_EQ(cd.markerProbes(), c.probes) << c.what;
         EXPECT_TRUE(cd.machine.messages.empty()) << c.what;
-        EXPECT_EQ(cd.launch.view().button("cmdCDDriveOK").selPicture != nullptr, true) << c.what;
+        EXPECT_NE(cd.launch.view().button("cmdCDDriveOK").selPicture, nullptr) << c.what;
         EXPECT_EQ(cd.launch.view().pointer, platform::MousePointer::Arrow) << c.what;
         EXPECT_EQ(cd.launch.database->row["CDDriveSpecified"], "0") << c.what;
     }
@@ -163,6 +165,51 @@ TEST(CdLocation, PromptUntilTheDiscIsInsertedWithoutNesting) {
         EXPECT_EQ(cd.launch.database->commits, 1);
         EXPECT_EQ(cd.launch.view().pointer, platform::MousePointer::Arrow);
     }
+}
+
+TEST(CdLocation, ARescanProbesInOrderAndRecordsTheDriveBeforeTheArrowComesBack) {
+    // CD location on its own, with a window that logs what it is asked to do.
+    struct LoggingHost final : cd::CdLocationHost {
+        std::vector<std::string> calls;
+        std::function<void()> onMessage;
+        void layOutMenu() override { calls.push_back("menu"); }
+        void showDrivePicker() override { calls.push_back("picker"); }
+        void showMessage(const std::string& text, platform::MessageIcon) override {
+            calls.push_back("message: " + text);
+            if (onMessage) onMessage();
+        }
+        void recordDrive(const settings::ColumnValues& columns) override {
+            std::string call = "record";
+            for (const auto& [column, value] : columns) call += " " + column + "=" + value;
+            calls.push_back(call);
+        }
+        void showArrowPointer() override { calls.push_back("arrow"); }
+    };
+    fake::FakePlatform machine;
+    machine.setDrives({{'C', false}, {'E', true}});
+    machine.addTextFile("E:\\L5T1.dor", "");
+    // The disc is swapped while discovery looks at it: detection finds no marker.
+    machine.onProbe = [&](const std::string& path) {
+        if (machine.probes.size() == 2) machine.removeFile(path);
+    };
+    LoggingHost host;
+    host.onMessage = [&] {  // the user puts the right disc in and clicks OK
+        machine.addTextFile("E:\\L5T1.dor", "");
+        machine.addTextFile("E:\\L5T3.dor", "");
+    };
+    app::LaunchConfig config;
+    config.levelSelected = "5";
+    cd::CdLocation location(machine, config, host);
+    location.CheckCDDrive();
+
+    EXPECT_EQ(host.calls, (std::vector<std::string>{std::string("message: ") + cd::kInsertDiscMessage, "menu", "menu",
+                                                    "record CDPath=E:\\ CDDrive=E CDDriveSpecified=1", "arrow"}));
+    const std::vector<std::string> pass = {"E:\\L5T1.dor", "E:\\L5T1.dor", "E:\\L5T2.dor", "E:\\L5T3.dor", "E:\\L5T4.dor"};
+    std::vector<std::string> twice = pass;
+    twice.insert(twice.end(), pass.begin(), pass.end());
+    EXPECT_EQ(machine.probes, twice) << "discovery's term-1 probe, then detection's four, once per scan";
+    EXPECT_EQ(config.termSelected, "3");
+    EXPECT_EQ(location.probeResult(), "") << "the last probe, term 4, found nothing";
 }
 
 TEST(CdLocation, ADatabaseThatCannotBeOpenedDuringDiscoveryLeavesTheMenuAndNoMessage) {

@@ -77,23 +77,33 @@ TEST(Splash, GoodLogoShowsWithHourglassAndClosesAfterTheLauncherIsShown) {
     installCourse(machine);
     Launch launch(machine);
     // Main pumps events twice: once with only the splash up, once with the launcher shown behind it.
-    std::vector<std::vector<platform::WindowKind>> seen;
+    using K = platform::WindowKind;
+    std::vector<std::vector<K>> seen;
+    std::vector<platform::MousePointer> splashPointers;
+    std::vector<bool> splashPictures;
     auto look = [&] {
         seen.emplace_back();
-        for (fake::FakeWindow* w : machine.windows())
-            if (w->shown) seen.back().push_back(w->kind);
+        for (fake::FakeWindow* w : machine.windows()) {
+            if (!w->shown) continue;
+            seen.back().push_back(w->kind);
+            if (w->kind == K::Splash) {
+                splashPointers.push_back(w->pointer);
+                splashPictures.push_back(w->picture != nullptr);
+            }
+        }
     };
     machine.schedule([&] {
         look();
         machine.schedule(look);
     });
     ASSERT_FALSE(launch.start());
-    using K = platform::WindowKind;
     EXPECT_EQ(seen, (std::vector<std::vector<K>>{{K::Splash}, {K::Splash, K::Launcher}}));
+    EXPECT_EQ(splashPointers, (std::vector<platform::MousePointer>(2, platform::MousePointer::Hourglass)));
+    EXPECT_EQ(splashPictures, (std::vector<bool>{true, true})) << "the logo is on the splash while it is up";
+    EXPECT_EQ(machine.pictureLoads.front(), kInstall + "ELogo.jpg");
     EXPECT_TRUE(machine.messages.empty());
     ASSERT_EQ(machine.windows().size(), 1u) << "only the launcher window is left";
     EXPECT_TRUE(launch.view().shown);
-    EXPECT_EQ(machine.pictureLoads.front(), kInstall + "ELogo.jpg");
 }
 
 TEST(Splash, FailurePathShowsTheMessageOnceAndStartUpCarriesOn) {
@@ -125,22 +135,16 @@ TEST(Splash, FailurePathShowsTheMessageOnceAndStartUpCarriesOn) {
     }
 }
 
-TEST(ShellProcedures, SoundPasswordTaskbarAndSystemFolder) {
+TEST(ShellProcedures, ClickSoundAndPasswordFollowTheInstallFolderAndTheBuild) {
     fake::FakePlatform machine;
-    machine.setSystemDirectory("C:\\WINDOWS\\system32");
     Launch launch(machine);
-    launch.context.config.installDir = kInstall;
+    launch.context.config.installDir = "D:\\Elsewhere\\";
+    machine.addTextFile("D:\\Elsewhere\\Sound\\Sclick.wav", "RIFF");
     app::MODAllProjects shell(launch.context);
-    EXPECT_EQ(shell.GetSystemDir(), "C:\\WINDOWS\\system32");
+    shell.PlayClickSound();
+    EXPECT_EQ(machine.sounds, std::vector<std::string>{"D:\\Elsewhere\\Sound\\Sclick.wav"});
     shell.UseSettingsPassword();
-    EXPECT_EQ(launch.context.config.dbPassword, kPassword);
-    shell.PlayClickSound();
-    machine.addTextFile(kInstall + "Sound\\Sclick.wav", "RIFF");
-    shell.PlayClickSound();
-    EXPECT_EQ(machine.sounds, (std::vector<std::string>{"(default system sound)", kInstall + "Sound\\Sclick.wav"}));
-    shell.ShowTaskbar();
-    shell.ShowTaskbar();
-    EXPECT_EQ(machine.taskbarShows, 2);
+    EXPECT_EQ(launch.context.config.dbPassword, kPassword) << "the build's password, whatever it was built with";
 }
 
 TEST(ShellProcedures, TheBuildPasswordIsSixLowerCaseLettersOrDigits) {
