@@ -3,33 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "app/error_report.h"
-
 #include "app/startup.h"
 #include "jet/builder.h"
 #include "jet/database.h"
+#include "platform/fake/memory_file.h"
 #include "support.h"
 
 using namespace testing_support;
 
 namespace {
 
-class BytesFile final : public platform::RandomAccessFile {
-public:
-    explicit BytesFile(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-    std::uint64_t size() override { return bytes_.size(); }
-    void readAt(std::uint64_t offset, void* buffer, std::size_t n) override {
-        if (offset + n > bytes_.size()) throw platform::Error("short read");
-        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), n, static_cast<std::uint8_t*>(buffer));
-    }
-    void writeAt(std::uint64_t, const void*, std::size_t) override { throw platform::Error("read only"); }
-    void flush() override {}
-
-private:
-    std::vector<std::uint8_t>& bytes_;
-};
-
 std::map<std::string, std::string> readRecord(fake::FakePlatform& machine, const std::string& password) {
-    BytesFile file(machine.fileBytes(kInstall + "Variables.dor"));
+    fake::MemoryFile file(machine.fileBytes(kInstall + "Variables.dor"));
     jet::Database db(file, "Variables.dor", password);
     jet::TableDef table = db.table("Variables");
     auto row = db.firstRow(table);
