@@ -1,5 +1,5 @@
 #pragma once
-// Test helpers: the Access-made sample files and reading or editing their first rows in memory.
+// Support for the engine tests: the Access-made sample files and reading or editing their first rows in memory.
 #include <gtest/gtest.h>
 
 #include <map>
