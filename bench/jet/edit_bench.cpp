@@ -7,23 +7,10 @@
 
 #include "jet/builder.h"
 #include "jet/database.h"
+#include "platform/fake/memory_file.h"
 #include "platform/file.h"
 
 namespace {
-
-class MemoryFile final : public platform::RandomAccessFile {
-public:
-    explicit MemoryFile(jet::Bytes b) : bytes(std::move(b)) {}
-    std::uint64_t size() override { return bytes.size(); }
-    void readAt(std::uint64_t o, void* buf, std::size_t n) override {
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(o), n, static_cast<std::uint8_t*>(buf));
-    }
-    void writeAt(std::uint64_t o, const void* buf, std::size_t n) override {
-        std::copy_n(static_cast<const std::uint8_t*>(buf), n, bytes.begin() + static_cast<std::ptrdiff_t>(o));
-    }
-    void flush() override {}
-    jet::Bytes bytes;
-};
 
 jet::Bytes newDatabase(jet::Version version) {
     jet::SettingsDatabaseOptions options;
@@ -43,7 +30,7 @@ void editSix(platform::RandomAccessFile& file, int i) {
 }
 
 void BM_EditCommitInMemory(benchmark::State& state) {
-    MemoryFile file(newDatabase(state.range(0) == 3 ? jet::Version::Jet3 : jet::Version::Jet4));
+    fake::MemoryFile file(newDatabase(state.range(0) == 3 ? jet::Version::Jet3 : jet::Version::Jet4));
     int i = 0;
     for (auto _ : state) editSix(file, i++);
 }

@@ -2,34 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 
 namespace fake {
 
 namespace {
-
-class MemoryFile final : public platform::RandomAccessFile {
-public:
-    MemoryFile(std::shared_ptr<std::vector<std::uint8_t>> bytes, std::string path, bool writable)
-        : bytes_(std::move(bytes)), path_(std::move(path)), writable_(writable) {}
-    std::uint64_t size() override { return bytes_->size(); }
-    void readAt(std::uint64_t offset, void* buffer, std::size_t n) override {
-        if (offset > bytes_->size() || n > bytes_->size() - offset)
-            throw platform::Error("Cannot read " + platform::quoted(path_) + ": the file ends early");
-        if (n > 0) std::memcpy(buffer, bytes_->data() + offset, n);
-    }
-    void writeAt(std::uint64_t offset, const void* buffer, std::size_t n) override {
-        if (!writable_) throw platform::Error("Cannot write " + platform::quoted(path_) + ": opened for reading");
-        if (offset + n > bytes_->size()) bytes_->resize(offset + n);
-        if (n > 0) std::memcpy(bytes_->data() + offset, buffer, n);
-    }
-    void flush() override {}
-
-private:
-    std::shared_ptr<std::vector<std::uint8_t>> bytes_;
-    std::string path_;
-    bool writable_;
-};
 
 std::string baseName(const std::string& path) {
     auto slash = path.find_last_of('\\');
@@ -121,10 +97,13 @@ std::unique_ptr<platform::RandomAccessFile> FakePlatform::openFile(const std::st
     const Entry* entry = find(path);
     if (entry == nullptr || entry->attributes.directory)
         throw platform::Error("Cannot open " + platform::quoted(path) + ": file not found");
-    const bool writable = access == platform::FileAccess::ReadWrite;
-    if (writable && !heldOpen_.empty() && key(heldOpen_) == key(path))
-        throw platform::FileInUse("Cannot open " + platform::quoted(path) + ": the database is in use by another program");
-    return std::make_unique<MemoryFile>(entry->bytes, path, writable);
+    return MemoryFile::open(entry->bytes, path, access, faultsFor(path));
+}
+
+std::shared_ptr<FaultPlan> FakePlatform::faultsFor(const std::string& path) {
+    auto& plan = faults_[key(path)];
+    if (!plan) plan = std::make_shared<FaultPlan>();
+    return plan;
 }
 
 std::unique_ptr<platform::Window> FakePlatform::createWindow(platform::WindowKind kind) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/fake/fake_window.h"
+#include "platform/fake/memory_file.h"
 #include "platform/platform.h"
 
 namespace fake {
@@ -65,8 +66,11 @@ public:
     std::function<void(const std::string&)> onProbe;
     // Runs once on the next pump of events (a user action arriving while the program waits).
     void schedule(std::function<void()> action) { scheduled_.push_back(std::move(action)); }
-    // Makes the next opening of a file for writing fail as if another program held it.
-    void holdFileOpen(const std::string& path) { heldOpen_ = path; }
+    // Faults armed on the file at a path and the counts of what was done to it, kept across its
+    // openings (and across removing and adding it again).
+    FaultPlan& faults(const std::string& path) { return *faultsFor(path); }
+    // Another program holds the file open: the next opening of it for writing fails, later ones do not.
+    void holdFileOpen(const std::string& path) { faults(path).holdOpen(); }
 
     // --- what happened ---
     std::vector<MessageRecord> messages;
@@ -109,13 +113,14 @@ public:
 private:
     struct Entry {
         std::string storedPath;
-        std::shared_ptr<std::vector<std::uint8_t>> bytes;
+        std::shared_ptr<FileBytes> bytes;
         FileAttributes attributes;
     };
     static std::string key(const std::string& path);
     const Entry* find(const std::string& path) const;
     void checkDriveReady(const std::string& path) const;
     bool fireDueTimers();
+    std::shared_ptr<FaultPlan> faultsFor(const std::string& path);
 
     std::map<std::string, Entry> files_;
     std::vector<FakeDrive> drives_;
@@ -126,7 +131,7 @@ private:
     double pumpStep_ = 0.05;
     std::deque<std::function<void()>> scheduled_;
     std::vector<FakeWindow*> windows_;
-    std::string heldOpen_;
+    std::map<std::string, std::shared_ptr<FaultPlan>> faults_;
 };
 
 }  // namespace fake

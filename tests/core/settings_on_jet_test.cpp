@@ -2,33 +2,20 @@
 // the builder made, then reads the record back from the file's bytes.
 #include <gtest/gtest.h>
 
-#include "app/error_report.h"
+#include <algorithm>
 
+#include "app/error_report.h"
 #include "jet/builder.h"
 #include "jet/database.h"
+#include "platform/fake/memory_file.h"
 #include "support.h"
 
 using namespace testing_support;
 
 namespace {
 
-class BytesFile final : public platform::RandomAccessFile {
-public:
-    explicit BytesFile(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-    std::uint64_t size() override { return bytes_.size(); }
-    void readAt(std::uint64_t offset, void* buffer, std::size_t n) override {
-        if (offset + n > bytes_.size()) throw platform::Error("short read");
-        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), n, static_cast<std::uint8_t*>(buffer));
-    }
-    void writeAt(std::uint64_t, const void*, std::size_t) override { throw platform::Error("read only"); }
-    void flush() override {}
-
-private:
-    std::vector<std::uint8_t>& bytes_;
-};
-
 std::map<std::string, std::string> readRecord(fake::FakePlatform& machine, const std::string& password) {
-    BytesFile file(machine.fileBytes(kInstall + "Variables.dor"));
+    fake::MemoryFile file(machine.fileBytes(kInstall + "Variables.dor"));
     jet::Database db(file, "Variables.dor", password);
     jet::TableDef table = db.table("Variables");
     auto row = db.firstRow(table);
@@ -116,4 +103,120 @@ TEST(SettingsOnJet, AWrongPasswordOrAHeldFileIsReportedAndTheFileIsKept) {
         EXPECT_EQ(run.machine.fileBytes(kInstall + "Variables.dor"), before);
         EXPECT_TRUE(run.machine.programStarts.empty());
     }
+}
+
+namespace {
+
+const std::string kDatabase = kInstall + "Variables.dor";
+
+// Pages whose bytes a failed write changed.
+std::vector<std::size_t> changedPages(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                                      jet::Version version) {
+    const std::size_t size = jet::layoutFor(version).pageSize;
+    std::vector<std::size_t> pages;
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+        if (i >= a.size() || i >= b.size() || a[i] != b[i])
+            if (pages.empty() || pages.back() != i / size) pages.push_back(i / size);
+    return pages;
+}
+
+}  // namespace
+
+TEST(SettingsOnJet, AHandOffWhoseCommitFailsIsReportedAndStartsNothing) {
+    struct Case {
+        const char* name;
+        void (*arm)(fake::FaultPlan&);
+        const char* message;
+        bool fileAsItWas;
+    };
+    const Case cases[] = {
+        {"page write fails", [](fake::FaultPlan& f) { f.failWrite(1); }, "Cannot write ", true},
+        {"page write stops half-way", [](fake::FaultPlan& f) { f.tearWrite(1); }, "Cannot write ", false},
+        {"flush fails", [](fake::FaultPlan& f) { f.failFlush(1); }, "Cannot flush ", false},
+        {"page read back differs", [](fake::FaultPlan& f) { f.corruptWrite(1); }, "the page read back differs", false},
+    };
+    for (jet::Version version : {jet::Version::Jet3, jet::Version::Jet4}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (version == jet::Version::Jet3 ? ", Jet 3" : ", Jet 4"));
+            JetLaunch run(version, false);
+            ASSERT_FALSE(run.launch.start());
+            const auto before = run.machine.fileBytes(kDatabase);
+            c.arm(run.machine.faults(kDatabase));
+            EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 1);
+            ASSERT_EQ(run.machine.messages.size(), 1u);
+            const std::string& text = run.machine.messages[0].text;
+            EXPECT_NE(text.find(c.message), std::string::npos) << text;
+            EXPECT_NE(text.find(platform::quoted(kDatabase)), std::string::npos) << text;
+            EXPECT_EQ(run.machine.messages[0].icon, platform::MessageIcon::Stop);
+            EXPECT_TRUE(run.machine.programStarts.empty());
+            EXPECT_EQ(run.machine.faults(kDatabase).writes, 1);
+            const auto after = run.machine.fileBytes(kDatabase);
+            if (c.fileAsItWas) {
+                EXPECT_EQ(after, before);
+            } else {
+                // The write reached the record's page and no other. After a torn or wrong write that
+                // page is not the old one: putting it back is the engine's commit's to do, and not
+                // done yet; until then the error above is all that guards the next run.
+                EXPECT_EQ(changedPages(before, after, version).size(), 1u);
+            }
+        }
+    }
+}
+
+TEST(SettingsOnJet, ACdRecordWriteWhoseFlushFailsNeverEndsInSuccessOverABadFile) {
+    {
+        // During discovery every failure on the disc's drive is passed over; the page itself was
+        // written whole, and the hand-off's own commit flushes the file.
+        JetLaunch run(jet::Version::Jet3, true);
+        ASSERT_FALSE(run.launch.start());
+        run.machine.faults(kDatabase).failFlush(1);
+        ASSERT_FALSE(run.machine.runUntilIdle());
+        EXPECT_TRUE(run.machine.messages.empty());
+        EXPECT_EQ(run.machine.faults(kDatabase).flushes, 1);
+        EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdScience").click(); }), 0);
+        EXPECT_EQ(run.machine.faults(kDatabase).flushes, 2);
+        auto record = readRecord(run.machine, kPassword);
+        EXPECT_EQ(record["CDPath"], "E:\\Science\\");
+        EXPECT_EQ(record["CDDrive"], "E");
+        EXPECT_EQ(record["CDDriveSpecified"], "1");
+        EXPECT_EQ(run.machine.programStarts.size(), 1u);
+    }
+    {
+        // From the drive picker the failure is shown, naming the file; the pass had laid the menu
+        // out before the write, and the hand-off then commits the whole record.
+        JetLaunch run(jet::Version::Jet4, true);
+        run.machine.setDrives({{'C', false}, {'E', false, true, "LEVEL5"}});
+        ASSERT_FALSE(run.launch.start());
+        ASSERT_FALSE(run.machine.runUntilIdle());
+        ASSERT_TRUE(run.launch.view().driveList("DrvList").visible());
+        run.launch.view().driveList("DrvList").current = "e: [LEVEL5]";
+        run.machine.faults(kDatabase).failFlush(1);
+        EXPECT_FALSE(run.machine.runToEnd([&] { run.launch.view().button("cmdCDDriveOK").click(); }));
+        ASSERT_EQ(run.machine.messages.size(), 1u);
+        const std::string& text = run.machine.messages[0].text;
+        EXPECT_NE(text.find("Cannot flush " + platform::quoted(kDatabase)), std::string::npos) << text;
+        EXPECT_EQ(run.launch.visibleSubjects().size(), 3u);
+        EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 0);
+        auto record = readRecord(run.machine, kPassword);
+        EXPECT_EQ(record["CDPath"], "E:\\Maths\\");
+        EXPECT_EQ(record["CDDrive"], "E");
+        EXPECT_EQ(run.machine.programStarts.size(), 1u);
+    }
+}
+
+TEST(SettingsOnJet, ARecordTornByAFailedCdWriteStopsTheHandOff) {
+    // Discovery passes the failure over; the hand-off then finds the damaged page and says so
+    // instead of writing over it. Not covered: a CD write that stores wrong bytes can leave a page
+    // that still reads, as other values, and the hand-off then commits over it. Putting the old
+    // page back after a failed write is the engine's commit's to do.
+    JetLaunch run(jet::Version::Jet4, true);
+    ASSERT_FALSE(run.launch.start());
+    run.machine.faults(kDatabase).tearWrite(1);
+    ASSERT_FALSE(run.machine.runUntilIdle());
+    EXPECT_TRUE(run.machine.messages.empty());
+    EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdEnglish").click(); }), 1);
+    ASSERT_EQ(run.machine.messages.size(), 1u);
+    EXPECT_NE(run.machine.messages[0].text.find(platform::quoted(kDatabase)), std::string::npos)
+        << run.machine.messages[0].text;
+    EXPECT_TRUE(run.machine.programStarts.empty());
 }

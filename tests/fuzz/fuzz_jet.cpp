@@ -1,35 +1,14 @@
 // libFuzzer target: opens a mutated database, reads every table's first row and edits it.
 // Any error must surface as an exception; a crash, hang or access outside the file is a finding.
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "jet/database.h"
-
-namespace {
-
-class FuzzFile final : public platform::RandomAccessFile {
-public:
-    FuzzFile(const std::uint8_t* data, std::size_t size) : bytes(data, data + size) {}
-    std::uint64_t size() override { return bytes.size(); }
-    void readAt(std::uint64_t offset, void* buffer, std::size_t n) override {
-        if (offset > bytes.size() || n > bytes.size() - offset) throw platform::Error("read past the end");
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), n, static_cast<std::uint8_t*>(buffer));
-    }
-    void writeAt(std::uint64_t offset, const void* buffer, std::size_t n) override {
-        // The engine writes whole pages inside the file; anything else is a bug.
-        if (offset > bytes.size() || n > bytes.size() - offset) std::abort();
-        const auto* in = static_cast<const std::uint8_t*>(buffer);
-        std::copy_n(in, n, bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-    }
-    void flush() override {}
-    std::vector<std::uint8_t> bytes;
-};
-
-}  // namespace
+#include "platform/fake/memory_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzFile file(data, size);
+    fake::MemoryFile file(fake::FileBytes(data, data + size), "fuzz.mdb");
+    file.abortOnWritePastEnd();  // the engine writes whole pages inside the file; anything else is a bug
     try {
         jet::Database db(file, "fuzz.mdb", "");
         int tables = 0;

@@ -7,6 +7,11 @@ tool=$2
 export REPO_ROOT=$3
 here=$(cd "$(dirname "$0")" && pwd)
 fixtures="$REPO_ROOT/../shared/fixtures/jet"
+# mdb-reader comes from npm, not with the checkout (./test.sh installs it).
+if ! node -e 'require.resolve(process.argv[1])' "$REPO_ROOT/node_modules/mdb-reader" 2>/dev/null; then
+    echo "SKIP: needs mdb-reader from npm: run npm ci in $REPO_ROOT"
+    exit 77
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -7,7 +7,7 @@
 
 using jet::Bytes;
 using jettest::firstRowValues;
-using jettest::MemoryFile;
+using fake::MemoryFile;
 
 TEST(Builder, CreatesTheSettingsTableInBothFormats) {
     for (auto version : {jet::Version::Jet3, jet::Version::Jet4}) {

@@ -4,6 +4,7 @@
 
 #include "jet/builder.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/fake/memory_file.h"
 #include "settings/data_source.h"
 #include "support.h"
 
@@ -121,6 +122,45 @@ TEST_F(DataSourceTest, FileHeldByAnotherProgramIsNotWritten) {
     rs.Fields("CDPath").SetValue("E:\\");
     EXPECT_THROW(rs.Update(), platform::FileInUse);
     EXPECT_TRUE(platform.fileBytes(kPath) == before);
+    rs.Update();  // the other program has let go: the same edit commits
+    EXPECT_EQ(stored("CDPath"), "E:\\");
+}
+
+TEST_F(DataSourceTest, ACommitThatFailsOnTheDiskIsReportedAndNeverShownAsDone) {
+    const jet::Bytes original = platform.fileBytes(kPath);
+    struct Case {
+        const char* name;
+        void (*arm)(fake::FaultPlan&);
+        const char* message;
+        bool fileAsItWas;
+    };
+    // A torn or wrong page is left as the failed write made it: putting the old page back is the
+    // engine's commit's to do, and not done yet. The error is what callers can rely on today.
+    const Case cases[] = {
+        {"write fails", [](fake::FaultPlan& f) { f.failWrite(1); }, "Cannot write ", true},
+        {"write stops half-way", [](fake::FaultPlan& f) { f.tearWrite(1); }, "There is not enough space on the disk", false},
+        {"flush fails", [](fake::FaultPlan& f) { f.failFlush(1); }, "Cannot flush ", false},
+        {"page read back differs", [](fake::FaultPlan& f) { f.corruptWrite(1); }, "the page read back differs", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.addFile(kPath, original);
+        source->Refresh();
+        auto& rs = source->Recordset();
+        rs.Edit();
+        rs.Fields("CDPath").SetValue("E:\\");
+        rs.Fields("CDDrive").SetValue("E");
+        c.arm(platform.faults(kPath));
+        const std::string error = errorOf([&] { rs.Update(); });
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_NE(error.find(platform::quoted(kPath)), std::string::npos) << error;
+        EXPECT_EQ(rs.Value("CDDrive"), "D") << "the current row shows only what was committed";
+        if (c.fileAsItWas) {
+            EXPECT_TRUE(platform.fileBytes(kPath) == original);
+            rs.Update();  // nothing reached the file, so the same edit can still commit
+            EXPECT_EQ(stored("CDDrive"), "E");
+        }
+    }
 }
 
 TEST_F(DataSourceTest, LeftoverLockFileIsNoReasonToRefuse) {

@@ -6,9 +6,8 @@
 
 using jet::Bytes;
 using jettest::changedPages;
-using jettest::Fault;
 using jettest::firstRowValues;
-using jettest::MemoryFile;
+using fake::MemoryFile;
 
 namespace {
 
@@ -159,8 +158,8 @@ TEST(Edit, RefusalsWriteNothing) {
             error = e.what();
         }
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
-        EXPECT_EQ(file.writes, 0);
-        EXPECT_TRUE(file.bytes == *c.file);
+        EXPECT_EQ(file.faults().writes, 0);
+        EXPECT_TRUE(file.bytes() == *c.file);
     }
 }
 
@@ -190,27 +189,49 @@ TEST(Edit, RowThatNoLongerFitsItsPageIsRefused) {
 
 TEST(Edit, FaultsAreReportedAndAFailedWriteLeavesTheFileAlone) {
     LOAD_FIXTURE(original, "V2000/withPasswordV2000.mdb");
-    for (Fault fault : {Fault::WriteFails, Fault::HalfWrite, Fault::FlushFails, Fault::WriteCorrupts}) {
-        SCOPED_TRACE(static_cast<int>(fault));
-        MemoryFile file(original, fault);
+    // Armed once the row has been read, so each countdown counts the commit's own operations:
+    // one page write, one flush, one read back.
+    struct Case {
+        const char* name;
+        void (*arm)(fake::FaultPlan&);
+        const char* message;
+        bool fileAsItWas;
+    };
+    // Only a write that stores nothing leaves the file as it was. After a torn or wrong write the old
+    // page is not put back: restoring it is the engine's commit's to do, and not done yet.
+    const Case cases[] = {
+        {"write fails", [](fake::FaultPlan& f) { f.failWrite(1); }, "Cannot write \"sample.mdb\": ", true},
+        {"write stops half-way", [](fake::FaultPlan& f) { f.tearWrite(1); }, "not enough space on the disk", false},
+        {"flush fails", [](fake::FaultPlan& f) { f.failFlush(1); }, "Cannot flush \"sample.mdb\": ", false},
+        {"write stores other bytes", [](fake::FaultPlan& f) { f.corruptWrite(1); }, "the page read back differs", false},
+        {"read back fails", [](fake::FaultPlan& f) { f.failRead(1); }, "Cannot read \"sample.mdb\": ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFile file(original, "sample.mdb");
         jet::Database db(file, "sample.mdb", "password");
         auto t = db.table("Table1");
         auto row = db.firstRow(t);
         ASSERT_TRUE(row);
-        EXPECT_THROW(db.update(t, *row, {{"Data", "new"}}), platform::Error);
-        if (fault == Fault::WriteFails) {
-            EXPECT_TRUE(file.bytes == original);
+        c.arm(file.faults());
+        std::string error;
+        try {
+            db.update(t, *row, {{"Data", "new"}});
+        } catch (const platform::Error& e) {
+            error = e.what();
         }
-        if (fault == Fault::FlushFails) {
-            EXPECT_EQ(file.writes, 1);  // written, but never reported as done
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(file.faults().writes, 1);  // written at most once, and never reported as done
+        if (c.fileAsItWas) {
+            EXPECT_TRUE(file.bytes() == original);
         }
     }
     MemoryFile ok(original);
     jet::Database db(ok, "sample.mdb", "password");
     auto t = db.table("Table1");
     db.update(t, *db.firstRow(t), {{"Data", "new"}});
-    EXPECT_EQ(ok.writes, 1);
-    EXPECT_EQ(ok.flushes, 1);
+    EXPECT_EQ(ok.faults().writes, 1);
+    EXPECT_EQ(ok.faults().flushes, 1);
 }
 
 TEST(Edit, MemoValuesAreWrittenInsideTheRow) {

@@ -7,7 +7,7 @@
 
 using jet::Bytes;
 using jettest::firstRowValues;
-using jettest::MemoryFile;
+using fake::MemoryFile;
 
 namespace {
 

@@ -6,29 +6,6 @@
 
 namespace jettest {
 
-void MemoryFile::readAt(std::uint64_t offset, void* buffer, std::size_t n) {
-    if (offset > bytes.size() || n > bytes.size() - offset) throw platform::Error("memory file: read past the end");
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), n, static_cast<std::uint8_t*>(buffer));
-}
-
-void MemoryFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t n) {
-    ++writes;
-    if (fault == Fault::WriteFails) throw platform::Error("memory file: write failed (injected)");
-    if (offset > bytes.size() || n > bytes.size() - offset) throw platform::Error("memory file: write past the end");
-    const auto* in = static_cast<const std::uint8_t*>(buffer);
-    if (fault == Fault::HalfWrite) {
-        std::copy_n(in, n / 2, bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-        throw platform::Error("memory file: write stopped half-way (injected)");
-    }
-    std::copy_n(in, n, bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-    if (fault == Fault::WriteCorrupts) bytes[offset + n - 1] ^= 0xFF;
-}
-
-void MemoryFile::flush() {
-    ++flushes;
-    if (fault == Fault::FlushFails) throw platform::Error("memory file: flush failed (injected)");
-}
-
 std::optional<jet::Bytes> fixture(const std::string& relative) {
     std::ifstream in(std::string(JET_FIXTURES_DIR) + "/" + relative, std::ios::binary);
     if (!in) return std::nullopt;
@@ -36,7 +13,7 @@ std::optional<jet::Bytes> fixture(const std::string& relative) {
 }
 
 std::map<std::string, std::string> firstRowValues(jet::Bytes& bytes, const std::string& table, const std::string& password) {
-    MemoryFile file(bytes);
+    fake::MemoryFile file(bytes);
     jet::Database db(file, "test.mdb", password);
     jet::TableDef t = db.table(table);
     auto row = db.firstRow(t);
@@ -48,13 +25,13 @@ std::map<std::string, std::string> firstRowValues(jet::Bytes& bytes, const std::
 
 jet::Bytes edit(const jet::Bytes& bytes, const std::string& table, const std::vector<jet::Change>& changes,
                 const std::string& password) {
-    MemoryFile file(bytes);
+    fake::MemoryFile file(bytes);
     jet::Database db(file, "test.mdb", password);
     jet::TableDef t = db.table(table);
     auto row = db.firstRow(t);
     if (!row) throw jet::Error("no rows");
     db.update(t, *row, changes);
-    return file.bytes;
+    return file.bytes();
 }
 
 std::vector<std::uint32_t> changedPages(const jet::Bytes& a, const jet::Bytes& b, std::size_t pageSize) {

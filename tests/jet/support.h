@@ -1,5 +1,5 @@
 #pragma once
-// Test helpers: an in-memory file with fault injection, and the Access-made sample files.
+// Support for the engine tests: the Access-made sample files and reading or editing their first rows in memory.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,25 +10,9 @@
 #include "jet/bytes.h"
 #include "jet/database.h"
 #include "jet/text.h"
-#include "platform/file.h"
+#include "platform/fake/memory_file.h"
 
 namespace jettest {
-
-enum class Fault { None, WriteFails, HalfWrite, FlushFails, WriteCorrupts };
-
-class MemoryFile final : public platform::RandomAccessFile {
-public:
-    explicit MemoryFile(jet::Bytes bytes, Fault fault = Fault::None) : bytes(std::move(bytes)), fault(fault) {}
-    std::uint64_t size() override { return bytes.size(); }
-    void readAt(std::uint64_t offset, void* buffer, std::size_t n) override;
-    void writeAt(std::uint64_t offset, const void* buffer, std::size_t n) override;
-    void flush() override;
-
-    jet::Bytes bytes;
-    Fault fault;
-    int writes = 0;
-    int flushes = 0;
-};
 
 // Bytes of a sample file, or nullopt when the shared folder is absent.
 std::optional<jet::Bytes> fixture(const std::string& relative);
