@@ -19,8 +19,9 @@ constexpr std::string_view kMsisamEngine{"MSISAM Database", 15};
 constexpr std::uint32_t kFirstAceVersion = 2;
 constexpr std::uint32_t kLastAceVersion = 6;
 
-// RC4 key of the obscured region (§2.1).
+// RC4 key of the obscured region and the keystream length its longer, Jet 4 form needs (§2.1).
 constexpr std::array<std::uint8_t, 4> kMaskKey = {0xC7, 0xDA, 0x39, 0x6B};
+constexpr std::size_t kMaskLength = 128;
 
 // What Access-made files carry at the start of the obscured region and, in Jet 4, just past it
 // (§2.1; every sample file).
@@ -29,7 +30,7 @@ constexpr std::uint8_t kRegionStart[] = {0x00, 0x01, 0x00, 0x00, 0x01, 0x01, 0x0
 constexpr std::uint8_t kJet4Trailer[] = {0x54, 0x06, 0x00, 0x00, '4', '.', '0', 0x00};
 constexpr std::uint16_t kHeaderUnknownValue = 1;
 
-std::array<std::uint8_t, 128> makeMask() {
+std::array<std::uint8_t, kMaskLength> makeMask() {
     std::array<std::uint8_t, 256> s{};
     for (std::size_t i = 0; i < 256; ++i) s[i] = static_cast<std::uint8_t>(i);
     std::size_t j = 0;
@@ -37,7 +38,7 @@ std::array<std::uint8_t, 128> makeMask() {
         j = (j + s[i] + kMaskKey[i % kMaskKey.size()]) & 0xFF;
         std::swap(s[i], s[j]);
     }
-    std::array<std::uint8_t, 128> out{};
+    std::array<std::uint8_t, kMaskLength> out{};
     std::size_t a = 0, b = 0;
     for (auto& o : out) {
         a = (a + 1) & 0xFF;
@@ -48,7 +49,7 @@ std::array<std::uint8_t, 128> makeMask() {
     return out;
 }
 
-const std::array<std::uint8_t, 128> kMask = makeMask();
+const std::array<std::uint8_t, kMaskLength> kMask = makeMask();
 
 double readDouble(const View& v, std::size_t offset) {
     std::uint64_t bits = static_cast<std::uint64_t>(v.u32(offset)) | (static_cast<std::uint64_t>(v.u32(offset + 4)) << 32);
