@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstring>
 
+#include "jet/catalog.h"
 #include "jet/data_page.h"
 #include "jet/header.h"
 #include "jet/row.h"
+#include "jet/row_pointer.h"
 #include "jet/tdef_writer.h"
 #include "jet/text.h"
 #include "jet/usage_map.h"
@@ -15,27 +17,32 @@ namespace jet {
 
 namespace {
 
-// Page plan of a new file.
+// Page plan of a new file after the header, the global map and the catalog's definition (format notes §11).
 constexpr std::uint32_t kMapsPage = 3;
 constexpr std::uint32_t kCatalogDataPage = 4;
 constexpr std::uint32_t kUserTdefPage = 5;
 constexpr std::uint32_t kUserDataPage = 6;
 constexpr std::uint32_t kPageCount = 7;
 constexpr std::size_t kInlineMapBytes = 64;
+// Owner (tdef field) of the global map's page and of the page holding usage-map rows (§5).
+constexpr std::uint32_t kGlobalMapOwner = 1;
+constexpr std::uint32_t kUsageMapsOwner = 0;
 
-constexpr std::uint32_t pointer(std::uint32_t page, std::uint32_t row) { return (page << 8) | row; }
 // Usage-map rows on kMapsPage, in this order.
-constexpr std::uint32_t kCatalogOwned = pointer(kMapsPage, 0);
-constexpr std::uint32_t kCatalogFree = pointer(kMapsPage, 1);
-constexpr std::uint32_t kUserOwned = pointer(kMapsPage, 2);
-constexpr std::uint32_t kUserFree = pointer(kMapsPage, 3);
-constexpr std::uint32_t kEmptyMap = pointer(kMapsPage, 4);
+constexpr RowPointer kCatalogOwned{kMapsPage, 0};
+constexpr RowPointer kCatalogFree{kMapsPage, 1};
+constexpr RowPointer kUserOwned{kMapsPage, 2};
+constexpr RowPointer kUserFree{kMapsPage, 3};
+constexpr RowPointer kEmptyMap{kMapsPage, 4};
 
+// Catalog Ids and flags as Access numbers them (§3).
 constexpr std::int32_t kRootId = 0x0F000000;
 constexpr std::int32_t kTablesId = 0x0F000001;
 constexpr std::int32_t kDatabasesId = 0x0F000002;
+constexpr std::int32_t kRelationshipsId = 0x0F000003;
+constexpr std::int32_t kMsysDbId = 0x10000000;
 constexpr std::uint32_t kSystemObjectFlags = 0x80000000u;
-constexpr std::int32_t kUserContainerIds = -2147483646;  // 0x80000002, as Access numbers them
+constexpr std::int32_t kUserContainerIds = -2147483646;  // 0x80000002
 
 double oleNow() {
     using namespace std::chrono;
@@ -46,8 +53,9 @@ double oleNow() {
 NewTable catalogTable() {
     NewTable t;
     t.tableType = 'S';
-    auto fixed = [](std::string n, ColumnType type) { return NewColumn{std::move(n), type, 0, 0x13, false}; };
-    auto var = [](std::string n, ColumnType type, std::uint16_t size) { return NewColumn{std::move(n), type, size, 0x12, false}; };
+    constexpr std::uint8_t kFlags = kColSystem | kColUpdatable;
+    auto fixed = [](std::string n, ColumnType type) { return NewColumn{std::move(n), type, 0, kFlags | kColFixed, false}; };
+    auto var = [](std::string n, ColumnType type, std::uint16_t size) { return NewColumn{std::move(n), type, size, kFlags, false}; };
     t.columns = {fixed("Id", ColumnType::Long),
                  fixed("ParentId", ColumnType::Long),
                  var("Name", ColumnType::Text, 255),
@@ -163,16 +171,16 @@ Bytes createSettingsDatabase(const SettingsDatabaseOptions& o) {
 
     NewTable catalog = catalogTable();
     const std::vector<CatalogObject> objects = {
-        {"Tables", kTablesId, kRootId, 3, kSystemObjectFlags},
-        {"Databases", kDatabasesId, kRootId, 3, kSystemObjectFlags},
-        {"Relationships", 0x0F000003, kRootId, 3, kSystemObjectFlags},
-        {"MSysDb", 0x10000000, kDatabasesId, 2, kSystemObjectFlags},
-        {"MSysObjects", static_cast<std::int32_t>(kCatalogTdefPage), kTablesId, 1, kSystemObjectFlags},
-        {"Forms", kUserContainerIds + 0, kRootId, 3, 0},
-        {"Reports", kUserContainerIds + 1, kRootId, 3, 0},
-        {"Scripts", kUserContainerIds + 2, kRootId, 3, 0},
-        {"Modules", kUserContainerIds + 3, kRootId, 3, 0},
-        {o.table, static_cast<std::int32_t>(kUserTdefPage), kTablesId, 1, 0},
+        {"Tables", kTablesId, kRootId, kObjectContainer, kSystemObjectFlags},
+        {"Databases", kDatabasesId, kRootId, kObjectContainer, kSystemObjectFlags},
+        {"Relationships", kRelationshipsId, kRootId, kObjectContainer, kSystemObjectFlags},
+        {"MSysDb", kMsysDbId, kDatabasesId, kObjectDatabase, kSystemObjectFlags},
+        {"MSysObjects", static_cast<std::int32_t>(kCatalogTdefPage), kTablesId, kObjectTable, kSystemObjectFlags},
+        {"Forms", kUserContainerIds + 0, kRootId, kObjectContainer, 0},
+        {"Reports", kUserContainerIds + 1, kRootId, kObjectContainer, 0},
+        {"Scripts", kUserContainerIds + 2, kRootId, kObjectContainer, 0},
+        {"Modules", kUserContainerIds + 3, kRootId, kObjectContainer, 0},
+        {o.table, static_cast<std::int32_t>(kUserTdefPage), kTablesId, kObjectTable, 0},
     };
     catalog.numRows = static_cast<std::uint32_t>(objects.size());
     std::vector<Bytes> catalogRows;
@@ -189,9 +197,9 @@ Bytes createSettingsDatabase(const SettingsDatabaseOptions& o) {
     add(buildHeaderPage(o.version, password, date));
     std::vector<std::uint32_t> freePages;
     for (std::uint32_t p = kPageCount; p < kInlineMapBytes * 8; ++p) freePages.push_back(p);
-    add(buildDataPage(L, kGlobalMapPage, {buildInlineMap(freePages, kInlineMapBytes)}));
+    add(buildDataPage(L, kGlobalMapOwner, {buildInlineMap(freePages, kInlineMapBytes)}));
     add(buildTdefPage(L, catalog));
-    add(buildDataPage(L, 0,
+    add(buildDataPage(L, kUsageMapsOwner,
                       {buildInlineMap({kCatalogDataPage}, kInlineMapBytes), buildInlineMap({kCatalogDataPage}, kInlineMapBytes),
                        buildInlineMap({kUserDataPage}, kInlineMapBytes), buildInlineMap({kUserDataPage}, kInlineMapBytes),
                        buildInlineMap({}, kInlineMapBytes)}));

@@ -9,9 +9,8 @@ namespace jet {
 
 namespace {
 
-constexpr std::int32_t kTypeTable = 1;
-constexpr std::int32_t kTypeContainer = 3;
-constexpr std::uint32_t kTdefPageMask = 0x00FFFFFF;
+// Only Type's low seven bits name the kind of object (format notes §3).
+constexpr std::int64_t kObjectTypeMask = 0x7F;
 
 struct CatalogRow {
     std::string name;
@@ -54,12 +53,12 @@ std::vector<CatalogEntry> listTables(Pager& pager) {
     });
     std::optional<std::int64_t> tablesId;
     for (const auto& r : rows)
-        if ((r.type & 0x7F) == kTypeContainer && r.name == "Tables") tablesId = r.id;
+        if ((r.type & kObjectTypeMask) == kObjectContainer && r.name == "Tables") tablesId = r.id;
     std::vector<CatalogEntry> out;
     for (const auto& r : rows) {
-        if ((r.type & 0x7F) != kTypeTable) continue;
+        if ((r.type & kObjectTypeMask) != kObjectTable) continue;
         if (parent && tablesId && r.parentId != *tablesId) continue;
-        out.push_back({r.name, static_cast<std::uint32_t>(r.id) & kTdefPageMask});
+        out.push_back({r.name, static_cast<std::uint32_t>(r.id) & kPageNumberMask});
     }
     return out;
 }

@@ -11,6 +11,11 @@
 
 namespace jet {
 
+// MSysObjects Type values (format notes §3).
+inline constexpr std::int16_t kObjectTable = 1;
+inline constexpr std::int16_t kObjectDatabase = 2;  // MSysDb
+inline constexpr std::int16_t kObjectContainer = 3;
+
 struct CatalogEntry {
     std::string name;
     std::uint32_t tdefPage = 0;

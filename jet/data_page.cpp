@@ -1,24 +1,24 @@
 #include "jet/data_page.h"
 
-namespace jet {
+#include "jet/page.h"
 
-std::size_t dataPageHeaderSize(const Layout& layout) { return layout.dataRowTable; }
+namespace jet {
 
 DataPage parseDataPage(const Layout& layout, const Bytes& page, std::uint32_t number, const std::string& where) {
     View v(page, where);
     DataPage d;
     d.number = number;
-    d.freeSpace = v.u16(kPageFreeSpace);
+    d.freeSpace = v.u16(kDataPageFreeSpace);
     d.tdefPage = v.u32(kDataPageTdef);
-    std::size_t count = v.u16(layout.dataRowCount);
-    std::size_t tableEnd = layout.dataRowTable + 2 * count;
-    if (count > 0xFF || tableEnd > page.size())
+    std::size_t count = v.u16(layout.data.rowCount);
+    std::size_t tableEnd = layout.data.rowTable + 2 * count;
+    if (count > kMaxRowsPerPage || tableEnd > page.size())
         corrupt(where + ": row table of " + std::to_string(count) + " entries does not fit the page");
     std::size_t previous = page.size();
     d.slots.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         Slot s;
-        s.raw = v.u16(layout.dataRowTable + 2 * i);
+        s.raw = v.u16(layout.data.rowTable + 2 * i);
         s.start = static_cast<std::uint16_t>(s.raw & kRowOffsetMask);
         if (s.start < tableEnd || s.start > previous)
             corrupt(where + ": row " + std::to_string(i) + " starts at " + std::to_string(s.start) +
@@ -35,40 +35,39 @@ ByteSpan slotBytes(const Bytes& page, const Slot& slot) {
 }
 
 Bytes rebuildDataPage(const Layout& layout, const Bytes& page, const DataPage& parsed, std::size_t index, ByteSpan row) {
-    const std::size_t tableEnd = layout.dataRowTable + 2 * parsed.slots.size();
+    const std::size_t tableEnd = layout.data.rowTable + 2 * parsed.slots.size();
     std::size_t total = 0;
     for (std::size_t i = 0; i < parsed.slots.size(); ++i) total += i == index ? row.size() : parsed.slots[i].length();
     if (tableEnd + total > page.size()) return {};
 
     Bytes out(page.size(), 0);
-    std::copy(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(layout.dataRowTable), out.begin());
+    std::copy(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(layout.data.rowTable), out.begin());
     std::size_t next = page.size();
     for (std::size_t i = 0; i < parsed.slots.size(); ++i) {
         ByteSpan bytes = i == index ? row : slotBytes(page, parsed.slots[i]);
         next -= bytes.size();
         putBytes(out, next, bytes);
         auto flags = static_cast<std::uint16_t>(parsed.slots[i].raw & ~kRowOffsetMask);
-        put16(out, layout.dataRowTable + 2 * i, static_cast<std::uint16_t>(flags | next));
+        put16(out, layout.data.rowTable + 2 * i, static_cast<std::uint16_t>(flags | next));
     }
-    put16(out, kPageFreeSpace, static_cast<std::uint16_t>(page.size() - tableEnd - total));
+    put16(out, kDataPageFreeSpace, static_cast<std::uint16_t>(page.size() - tableEnd - total));
     return out;
 }
 
 Bytes buildDataPage(const Layout& layout, std::uint32_t tdefPage, const std::vector<Bytes>& rows) {
     Bytes out(layout.pageSize, 0);
-    out[kPageType] = kPageData;
-    out[1] = 0x01;
+    startPage(out, kPageData);
     put32(out, kDataPageTdef, tdefPage);
-    put16(out, layout.dataRowCount, static_cast<std::uint16_t>(rows.size()));
+    put16(out, layout.data.rowCount, static_cast<std::uint16_t>(rows.size()));
     std::size_t next = out.size();
-    std::size_t tableEnd = layout.dataRowTable + 2 * rows.size();
+    std::size_t tableEnd = layout.data.rowTable + 2 * rows.size();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (next < tableEnd + rows[i].size()) fail("Internal error: rows do not fit a new data page");
         next -= rows[i].size();
         putBytes(out, next, rows[i]);
-        put16(out, layout.dataRowTable + 2 * i, static_cast<std::uint16_t>(next));
+        put16(out, layout.data.rowTable + 2 * i, static_cast<std::uint16_t>(next));
     }
-    put16(out, kPageFreeSpace, static_cast<std::uint16_t>(next - tableEnd));
+    put16(out, kDataPageFreeSpace, static_cast<std::uint16_t>(next - tableEnd));
     return out;
 }
 

@@ -39,6 +39,4 @@ Bytes rebuildDataPage(const Layout& layout, const Bytes& page, const DataPage& p
 // A new data page owned by `tdefPage` holding `rows` in slot order.
 Bytes buildDataPage(const Layout& layout, std::uint32_t tdefPage, const std::vector<Bytes>& rows);
 
-std::size_t dataPageHeaderSize(const Layout& layout);
-
 }  // namespace jet

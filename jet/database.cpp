@@ -4,6 +4,7 @@
 
 #include "jet/catalog.h"
 #include "jet/data_page.h"
+#include "jet/page.h"
 #include "jet/text.h"
 #include "jet/values.h"
 
@@ -43,8 +44,10 @@ Database::Database(platform::RandomAccessFile& file, std::string name, std::stri
     checkPassword(header_, password, name_);
     // Undeclared page encoding or damage shows first on the catalog's definition page.
     const Bytes& catalog = pager_->page(kCatalogTdefPage);
-    bool ok = catalog[0] == kPageTdef && catalog[1] == 0x01 &&
-              (header_.version == Version::Jet4 || (catalog[2] == 'V' && catalog[3] == 'C'));
+    const Offset signature = layout().tdef.signature;
+    bool ok = isPageOfType(catalog, kPageTdef) &&
+              (!signature || std::equal(kTdefSignature.begin(), kTdefSignature.end(),
+                                        catalog.begin() + static_cast<std::ptrdiff_t>(*signature)));
     if (!ok)
         corrupt(platform::quoted(name_) + ": page 2 is not the catalog's table definition (the file is damaged or encoded)");
 }
@@ -108,9 +111,9 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
         image.setPresent(c->number, bytes.has_value());
     }
     Bytes newRow = encodeRow(L, image);
-    if (newRow.size() > L.maxRowSize)
+    if (newRow.size() > L.row.maxSize)
         fail("Record too large: the row of table " + table.name + " on " + pageWhere + " would be " +
-             std::to_string(newRow.size()) + " bytes, more than " + std::to_string(L.maxRowSize));
+             std::to_string(newRow.size()) + " bytes, more than " + std::to_string(L.row.maxSize));
 
     const Bytes& page = pager_->page(pageNo);
     DataPage parsed = parseDataPage(L, page, pageNo, pageWhere);

@@ -4,82 +4,90 @@ namespace jet {
 
 namespace {
 
-constexpr Layout kJet3{
-    .version = Version::Jet3,
-    .pageSize = 2048,
-    .maskedRegionLength = 126,
-    .passwordLength = 20,
-    .dataRowCount = 8,
-    .dataRowTable = 10,
-    .tdefNumRows = 12,
-    .tdefTableType = 20,
-    .tdefMaxCols = 21,
-    .tdefNumVarCols = 23,
-    .tdefNumCols = 25,
-    .tdefNumIdx = 27,
-    .tdefNumRealIdx = 31,
-    .tdefOwnedMap = 35,
-    .tdefFreeMap = 39,
-    .tdefFirstBlock = 43,
-    .realIdxEntry = 8,
-    .physIdxEntry = 39,
-    .physIdxColumns = 0,
-    .logIdxEntry = 20,
-    .nameLengthSize = 1,
-    .colDesc = 18,
-    .colType = 0,
-    .colNumber = 1,
-    .colVarIndex = 3,
-    .colNumberAgain = 5,
-    .colSortOrder = 9,
-    .colCodePage = 11,
-    .colFlags = 13,
-    .colExtFlags = 0,
-    .colFixedOffset = 14,
-    .colLength = 16,
-    .rowCountSize = 1,
-    .maxRowSize = 2012,
-};
+// One line per field, as the format notes' tables have it: pick(Jet 3, Jet 4), or the one version
+// that has the field.
+constexpr Layout makeLayout(Version v) {
+    const bool jet4 = v == Version::Jet4;
+    const auto pick = [jet4](std::size_t jet3Value, std::size_t jet4Value) { return jet4 ? jet4Value : jet3Value; };
+    const auto jet3Only = [jet4](std::size_t offset) { return jet4 ? Offset{} : Offset{offset}; };
+    const auto jet4Only = [jet4](std::size_t offset) { return jet4 ? Offset{offset} : Offset{}; };
+    return Layout{
+        .version = v,
+        .formatVersion = jet4 ? 1u : 0u,
+        .pageSize = jet4 ? 4096u : 2048u,
+        .header =
+            {
+                .maskedLength = pick(126, 128),
+                .passwordLength = pick(20, 40),
+                .sortOrder = pick(0x3A, 0x6E),
+                .creationDate = jet4Only(0x72),
+                .unknown = jet3Only(0x38),
+                .trailer = jet4Only(0x98),
+            },
+        .data =
+            {
+                .unknown = jet4Only(8),
+                .rowCount = pick(8, 12),
+                .rowTable = pick(10, 14),
+            },
+        .tdef =
+            {
+                .signature = jet3Only(2),
+                .freeSpace = jet4Only(2),
+                .magic = jet4Only(12),
+                .numRows = pick(12, 16),
+                .nextAutonumber = pick(16, 20),
+                .autonumberFlag = jet4Only(24),
+                .tableType = pick(20, 40),
+                .maxCols = pick(21, 41),
+                .numVarCols = pick(23, 43),
+                .numCols = pick(25, 45),
+                .numIdx = pick(27, 47),
+                .numRealIdx = pick(31, 51),
+                .ownedMap = pick(35, 55),
+                .freeMap = pick(39, 59),
+                .firstBlock = pick(43, 63),
+                .realIdxEntry = pick(8, 12),
+                .physIdxEntry = pick(39, 52),
+                .physIdxColumns = pick(0, 4),
+                .logIdxEntry = pick(20, 28),
+                .nameLengthSize = pick(1, 2),
+            },
+        .column =
+            {
+                .size = pick(18, 25),
+                .type = 0,
+                .magic = jet4Only(1),
+                .number = pick(1, 5),
+                .varIndex = pick(3, 7),
+                .numberAgain = pick(5, 9),
+                .unknown = jet3Only(7),
+                .sortOrder = pick(9, 11),
+                .codePage = jet3Only(11),
+                .flags = pick(13, 15),
+                .extFlags = jet4Only(16),
+                .fixedOffset = pick(14, 21),
+                .length = pick(16, 23),
+            },
+        .row =
+            {
+                .countSize = pick(1, 2),
+                .maxSize = pick(2012, 4060),
+            },
+    };
+}
 
-constexpr Layout kJet4{
-    .version = Version::Jet4,
-    .pageSize = 4096,
-    .maskedRegionLength = 128,
-    .passwordLength = 40,
-    .dataRowCount = 12,
-    .dataRowTable = 14,
-    .tdefNumRows = 16,
-    .tdefTableType = 40,
-    .tdefMaxCols = 41,
-    .tdefNumVarCols = 43,
-    .tdefNumCols = 45,
-    .tdefNumIdx = 47,
-    .tdefNumRealIdx = 51,
-    .tdefOwnedMap = 55,
-    .tdefFreeMap = 59,
-    .tdefFirstBlock = 63,
-    .realIdxEntry = 12,
-    .physIdxEntry = 52,
-    .physIdxColumns = 4,
-    .logIdxEntry = 28,
-    .nameLengthSize = 2,
-    .colDesc = 25,
-    .colType = 0,
-    .colNumber = 5,
-    .colVarIndex = 7,
-    .colNumberAgain = 9,
-    .colSortOrder = 11,
-    .colCodePage = 0,
-    .colFlags = 15,
-    .colExtFlags = 16,
-    .colFixedOffset = 21,
-    .colLength = 23,
-    .rowCountSize = 2,
-    .maxRowSize = 4060,
-};
+constexpr Layout kJet3 = makeLayout(Version::Jet3);
+constexpr Layout kJet4 = makeLayout(Version::Jet4);
 
 }  // namespace
 
 const Layout& layoutFor(Version version) { return version == Version::Jet3 ? kJet3 : kJet4; }
+
+std::optional<Version> versionNumbered(std::uint32_t formatVersion) {
+    for (const Layout* layout : {&kJet3, &kJet4})
+        if (layout->formatVersion == formatVersion) return layout->version;
+    return std::nullopt;
+}
 
 }  // namespace jet

@@ -11,12 +11,26 @@ namespace jet {
 
 namespace {
 
-constexpr std::string_view kJetEngine{"Standard Jet DB\0", 16};
-constexpr std::string_view kAceEngine{"Standard ACE DB\0", 16};
+// Engine names at kHeaderEngineName and the versions ACE files give (format notes §1).
+constexpr std::size_t kEngineNameLength = 16;
+constexpr std::string_view kJetEngine{"Standard Jet DB\0", kEngineNameLength};
+constexpr std::string_view kAceEngine{"Standard ACE DB\0", kEngineNameLength};
 constexpr std::string_view kMsisamEngine{"MSISAM Database", 15};
-constexpr std::array<std::uint8_t, 4> kMaskKey = {0xC7, 0xDA, 0x39, 0x6B};
+constexpr std::uint32_t kFirstAceVersion = 2;
+constexpr std::uint32_t kLastAceVersion = 6;
 
-std::array<std::uint8_t, 128> makeMask() {
+// RC4 key of the obscured region and the keystream length its longer, Jet 4 form needs (§2.1).
+constexpr std::array<std::uint8_t, 4> kMaskKey = {0xC7, 0xDA, 0x39, 0x6B};
+constexpr std::size_t kMaskLength = 128;
+
+// What Access-made files carry at the start of the obscured region and, in Jet 4, just past it
+// (§2.1; every sample file).
+constexpr std::uint8_t kRegionStart[] = {0x00, 0x01, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,
+                                         0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00};
+constexpr std::uint8_t kJet4Trailer[] = {0x54, 0x06, 0x00, 0x00, '4', '.', '0', 0x00};
+constexpr std::uint16_t kHeaderUnknownValue = 1;
+
+std::array<std::uint8_t, kMaskLength> makeMask() {
     std::array<std::uint8_t, 256> s{};
     for (std::size_t i = 0; i < 256; ++i) s[i] = static_cast<std::uint8_t>(i);
     std::size_t j = 0;
@@ -24,7 +38,7 @@ std::array<std::uint8_t, 128> makeMask() {
         j = (j + s[i] + kMaskKey[i % kMaskKey.size()]) & 0xFF;
         std::swap(s[i], s[j]);
     }
-    std::array<std::uint8_t, 128> out{};
+    std::array<std::uint8_t, kMaskLength> out{};
     std::size_t a = 0, b = 0;
     for (auto& o : out) {
         a = (a + 1) & 0xFF;
@@ -35,7 +49,7 @@ std::array<std::uint8_t, 128> makeMask() {
     return out;
 }
 
-const std::array<std::uint8_t, 128> kMask = makeMask();
+const std::array<std::uint8_t, kMaskLength> kMask = makeMask();
 
 double readDouble(const View& v, std::size_t offset) {
     std::uint64_t bits = static_cast<std::uint64_t>(v.u32(offset)) | (static_cast<std::uint64_t>(v.u32(offset + 4)) << 32);
@@ -67,10 +81,13 @@ std::u16string toUtf16Checked(std::string_view s) {
 
 ByteSpan headerMask() { return ByteSpan(kMask.data(), kMask.size()); }
 
-std::size_t maxPasswordLength(Version version) { return layoutFor(version).passwordLength / layoutFor(version).textBytesPerChar(); }
+std::size_t maxPasswordLength(Version version) {
+    const Layout& layout = layoutFor(version);
+    return layout.header.passwordLength / layout.textBytesPerChar();
+}
 
 void applyHeaderMask(Bytes& page0, Version version) {
-    std::size_t n = layoutFor(version).maskedRegionLength;
+    std::size_t n = layoutFor(version).header.maskedLength;
     if (page0.size() < kHeaderMaskStart + n) corrupt("header page too short");
     for (std::size_t i = 0; i < n; ++i) page0[kHeaderMaskStart + i] ^= kMask[i];
 }
@@ -79,18 +96,19 @@ Header readHeader(ByteSpan probe, std::uint64_t fileSize, const std::string& nam
     const std::string file = platform::quoted(name);
     if (probe.size() < kHeaderProbeSize) fail(file + " is not a Jet database: the file is too short");
     View v(probe, file + " header");
-    auto engine = std::string_view(reinterpret_cast<const char*>(probe.data()) + kHeaderEngineName, 16);
+    auto engine = std::string_view(reinterpret_cast<const char*>(probe.data()) + kHeaderEngineName, kEngineNameLength);
     if (engine.substr(0, kMsisamEngine.size()) == kMsisamEngine)
         fail(file + " is an MSISAM database, which is always encoded: not supported");
     std::uint32_t versionByte = v.u32(kHeaderVersion);
-    if (engine == kAceEngine || (engine == kJetEngine && versionByte >= 2 && versionByte <= 6))
+    if (engine == kAceEngine || (engine == kJetEngine && versionByte >= kFirstAceVersion && versionByte <= kLastAceVersion))
         fail(file + " is an ACE database (.accdb format, version " + std::to_string(versionByte) +
              "): only Jet 3 and Jet 4 files are supported");
-    if (probe[0] != 0x00 || engine != kJetEngine) fail(file + " is not a Jet database file");
-    if (versionByte > 1) fail(file + " has an unknown Jet format version " + std::to_string(versionByte));
+    if (probe[kPageType] != kPageHeader || engine != kJetEngine) fail(file + " is not a Jet database file");
+    std::optional<Version> version = versionNumbered(versionByte);
+    if (!version) fail(file + " has an unknown Jet format version " + std::to_string(versionByte));
 
     Header h;
-    h.version = versionByte == 0 ? Version::Jet3 : Version::Jet4;
+    h.version = *version;
     const Layout& layout = layoutFor(h.version);
     if (fileSize < static_cast<std::uint64_t>(layout.pageSize) * 3 || fileSize % layout.pageSize != 0)
         fail(file + " is truncated or damaged: its size (" + std::to_string(fileSize) +
@@ -102,17 +120,15 @@ Header readHeader(ByteSpan probe, std::uint64_t fileSize, const std::string& nam
     if (d.u32(kHeaderDbKey) != 0)
         fail(file + " is an encoded (encrypted) database: its pages cannot be read or written");
     h.codePage = d.u16(kHeaderCodePage);
-    if (h.version == Version::Jet3) {
-        h.sortOrder = d.u16(kHeaderJet3SortOrder);
-        ByteSpan pw = d.sub(kHeaderPassword, layout.passwordLength);
+    h.sortOrder = d.u16(layout.header.sortOrder);
+    if (layout.header.creationDate) h.creationDate = readDouble(d, *layout.header.creationDate);
+    ByteSpan pw = d.sub(kHeaderPassword, layout.header.passwordLength);
+    if (!layout.jet4()) {
         std::size_t len = 0;
         while (len < pw.size() && pw[len] != 0) ++len;
         h.password = decodeCp1252(pw.first(len));
     } else {
-        h.sortOrder = d.u16(kHeaderJet4SortOrder);
-        h.creationDate = readDouble(d, kHeaderJet4CreationDate);
         auto mask = dateMask(h.creationDate);
-        ByteSpan pw = d.sub(kHeaderPassword, layout.passwordLength);
         for (std::size_t i = 0; i + 1 < pw.size(); i += 2) {
             auto c = static_cast<char16_t>((pw[i] ^ mask[i % 4]) | ((pw[i + 1] ^ mask[(i + 1) % 4]) << 8));
             if (c == 0) break;
@@ -138,36 +154,32 @@ Bytes buildHeaderPage(Version version, std::u16string_view password, double crea
     if (password.size() > maxPasswordLength(version))
         fail("The database password is longer than " + std::to_string(maxPasswordLength(version)) + " characters");
     Bytes p(layout.pageSize, 0);
-    put32(p, 0, 0x00000100);
+    put32(p, kHeaderMagic, kHeaderMagicValue);
     putBytes(p, kHeaderEngineName, ByteSpan(reinterpret_cast<const std::uint8_t*>(kJetEngine.data()), kJetEngine.size()));
-    put32(p, kHeaderVersion, version == Version::Jet3 ? 0 : 1);
-    // Values Access-made files carry at the start of the region.
-    static constexpr std::uint8_t kRegionStart[] = {0x00, 0x01, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00,
-                                                    0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
-                                                    0x04, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00};
+    put32(p, kHeaderVersion, layout.formatVersion);
     putBytes(p, kHeaderMaskStart, kRegionStart);
     put16(p, kHeaderCodePage, kCodePage1252);
     put32(p, kHeaderDbKey, 0);
-    if (version == Version::Jet3) {
-        put16(p, 0x38, 1);
-        put16(p, kHeaderJet3SortOrder, kSortGeneral);
+    put16(p, layout.header.sortOrder, kSortGeneral);
+    if (layout.header.unknown) put16(p, *layout.header.unknown, kHeaderUnknownValue);
+    if (layout.header.creationDate) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &creationDate, sizeof bits);
+        put32(p, *layout.header.creationDate, static_cast<std::uint32_t>(bits));
+        put32(p, *layout.header.creationDate + 4, static_cast<std::uint32_t>(bits >> 32));
+    }
+    if (layout.header.trailer) putBytes(p, *layout.header.trailer, kJet4Trailer);
+    if (!layout.jet4()) {
         auto bytes = encodeCp1252(password);
         if (!bytes) fail("The database password has characters that code page 1252 cannot hold");
         putBytes(p, kHeaderPassword, *bytes);
     } else {
-        put16(p, kHeaderJet4SortOrder, kSortGeneral);
-        std::uint64_t bits;
-        std::memcpy(&bits, &creationDate, sizeof bits);
-        put32(p, kHeaderJet4CreationDate, static_cast<std::uint32_t>(bits));
-        put32(p, kHeaderJet4CreationDate + 4, static_cast<std::uint32_t>(bits >> 32));
         auto mask = dateMask(creationDate);
-        for (std::size_t i = 0; i < layout.passwordLength; i += 2) {
+        for (std::size_t i = 0; i < layout.header.passwordLength; i += 2) {
             char16_t c = i / 2 < password.size() ? password[i / 2] : 0;
             p[kHeaderPassword + i] = static_cast<std::uint8_t>(c) ^ mask[i % 4];
             p[kHeaderPassword + i + 1] = static_cast<std::uint8_t>(c >> 8) ^ mask[(i + 1) % 4];
         }
-        static constexpr std::uint8_t kTrailer[] = {0x54, 0x06, 0x00, 0x00, '4', '.', '0', 0x00};
-        putBytes(p, kHeaderJet4Trailer, kTrailer);
     }
     applyHeaderMask(p, version);
     return p;

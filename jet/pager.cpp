@@ -1,15 +1,17 @@
 #include "jet/pager.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <sstream>
+
+#include "jet/page.h"
 
 namespace jet {
 
 Pager::Pager(platform::RandomAccessFile& file, std::string name, const Layout& layout, std::uint64_t fileSize)
     : file_(file), name_(std::move(name)), layout_(layout) {
     std::uint64_t count = fileSize / layout.pageSize;
-    if (count > 0xFFFFFF) count = 0xFFFFFF;  // page pointers have 24 bits
-    pageCount_ = static_cast<std::uint32_t>(count);
+    pageCount_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, kPageNumberMask));
 }
 
 std::string Pager::where(std::uint32_t number) const {
@@ -32,7 +34,7 @@ Bytes Pager::readFresh(std::uint32_t number) {
 
 const Bytes& Pager::pageOfType(std::uint32_t number, std::uint8_t type, const std::string& role) {
     const Bytes& p = page(number);
-    if (p[kPageType] != type || p[1] != 0x01) {
+    if (!isPageOfType(p, type)) {
         std::ostringstream s;
         s << std::hex << std::setfill('0') << "0x" << std::setw(2) << int(p[kPageType]);
         corrupt(platform::quoted(name_) + ": page " + std::to_string(number) + " should be " + role +

@@ -28,7 +28,7 @@ void RowImage::widen(std::uint16_t newNcols, std::uint16_t nvar, std::size_t fix
 RowImage decodeRow(const Layout& layout, ByteSpan bytes, bool tableHasVarColumns, const std::string& where) {
     View v(bytes, where);
     const std::size_t L = bytes.size();
-    const std::size_t cs = layout.rowCountSize;
+    const std::size_t cs = layout.row.countSize;
     RowImage r;
     r.ncols = cs == 1 ? v.u8(0) : v.u16(0);
     const std::size_t M = (r.ncols + 7u) / 8u;
@@ -84,7 +84,7 @@ RowImage decodeRow(const Layout& layout, ByteSpan bytes, bool tableHasVarColumns
 }
 
 Bytes encodeRow(const Layout& layout, const RowImage& r) {
-    const std::size_t cs = layout.rowCountSize;
+    const std::size_t cs = layout.row.countSize;
     const std::size_t nvar = r.var.size();
     const std::size_t M = (r.ncols + 7u) / 8u;
     if (r.nullMask.size() != M) fail("Internal error: null mask does not match the column count");

@@ -1,6 +1,7 @@
 #include "jet/scan.h"
 
 #include "jet/data_page.h"
+#include "jet/row_pointer.h"
 #include "jet/usage_map.h"
 
 namespace jet {
@@ -24,17 +25,17 @@ void scanRows(Pager& pager, const TableDef& table, const std::function<bool(cons
             bool relocated = d.slots[s].relocated();
             for (int hop = 0; relocated; ++hop) {
                 if (hop == kMaxRelocationHops) corrupt(what + ": relocated row on " + pager.where(pageNo) + " loops");
-                std::uint32_t pointer = View(bytes, what + " relocated row").u32(0);
-                loc.dataPage = pointer >> 8;
-                loc.dataSlot = static_cast<std::uint16_t>(pointer & 0xFF);
+                // The header slot's first bytes point to the data (format notes §6).
+                RowPointer to = RowPointer::decode(View(bytes, what + " relocated row").u32(0));
+                loc.dataPage = to.page;
+                loc.dataSlot = to.row;
                 const Bytes& target =
                     pager.pageOfType(loc.dataPage, kPageData, "the data page holding a relocated row of " + what);
                 DataPage t = parseDataPage(layout, target, loc.dataPage, pager.where(loc.dataPage) + " (" + what + ")");
                 if (loc.dataSlot >= t.slots.size())
                     corrupt(what + ": relocated row points to a missing row on " + pager.where(loc.dataPage));
                 bytes = slotBytes(target, t.slots[loc.dataSlot]);
-                relocated = (t.slots[loc.dataSlot].raw & kRowOverflowFlag) != 0 &&
-                            (t.slots[loc.dataSlot].raw & kRowDeletedFlag) == 0;
+                relocated = t.slots[loc.dataSlot].relocated();
             }
             if (!visit(loc, bytes)) return;
         }

@@ -65,34 +65,35 @@ TableDef readTableDef(Pager& pager, std::uint32_t page, const std::string& name)
     TableDef t;
     t.name = name;
     t.page = page;
-    t.numRows = v.u32(L.tdefNumRows);
-    t.tableType = v.u8(L.tdefTableType);
-    t.maxCols = v.u16(L.tdefMaxCols);
-    t.numVarCols = v.u16(L.tdefNumVarCols);
-    const std::size_t numCols = v.u16(L.tdefNumCols);
-    const std::size_t numIdx = v.u32(L.tdefNumIdx);
-    const std::size_t numRealIdx = v.u32(L.tdefNumRealIdx);
-    t.ownedMap = v.u32(L.tdefOwnedMap);
-    t.freeMap = v.u32(L.tdefFreeMap);
+    t.numRows = v.u32(L.tdef.numRows);
+    t.tableType = v.u8(L.tdef.tableType);
+    t.maxCols = v.u16(L.tdef.maxCols);
+    t.numVarCols = v.u16(L.tdef.numVarCols);
+    const std::size_t numCols = v.u16(L.tdef.numCols);
+    const std::size_t numIdx = v.u32(L.tdef.numIdx);
+    const std::size_t numRealIdx = v.u32(L.tdef.numRealIdx);
+    t.ownedMap = RowPointer::decode(v.u32(L.tdef.ownedMap));
+    t.freeMap = RowPointer::decode(v.u32(L.tdef.freeMap));
     if (numIdx > 1000 || numRealIdx > 1000) corrupt(what + ": implausible index count");
 
-    std::size_t pos = L.tdefFirstBlock + numRealIdx * L.realIdxEntry;
+    const auto& desc = L.column;
+    std::size_t pos = L.tdef.firstBlock + numRealIdx * L.tdef.realIdxEntry;
     t.columns.resize(numCols);
     for (Column& c : t.columns) {
-        v.need(pos, L.colDesc);
-        c.type = v.u8(pos + L.colType);
-        c.number = v.u16(pos + L.colNumber);
-        c.varIndex = v.u16(pos + L.colVarIndex);
-        c.flags = v.u8(pos + L.colFlags);
-        c.extFlags = L.colExtFlags ? v.u8(pos + L.colExtFlags) : 0;
-        c.fixedOffset = v.u16(pos + L.colFixedOffset);
-        c.length = v.u16(pos + L.colLength);
-        c.codePage = L.colCodePage ? v.u16(pos + L.colCodePage) : 0;
-        pos += L.colDesc;
+        v.need(pos, desc.size);
+        c.type = v.u8(pos + desc.type);
+        c.number = v.u16(pos + desc.number);
+        c.varIndex = v.u16(pos + desc.varIndex);
+        c.flags = v.u8(pos + desc.flags);
+        c.extFlags = desc.extFlags ? v.u8(pos + *desc.extFlags) : 0;
+        c.fixedOffset = v.u16(pos + desc.fixedOffset);
+        c.length = v.u16(pos + desc.length);
+        c.codePage = desc.codePage ? v.u16(pos + *desc.codePage) : 0;
+        pos += desc.size;
     }
     auto readName = [&]() {
-        std::size_t len = L.nameLengthSize == 1 ? v.u8(pos) : v.u16(pos);
-        pos += L.nameLengthSize;
+        std::size_t len = L.tdef.nameLengthSize == 1 ? v.u8(pos) : v.u16(pos);
+        pos += L.tdef.nameLengthSize;
         ByteSpan raw = v.sub(pos, len);
         pos += len;
         return utf16ToUtf8(L.jet4() ? decodeJet4Text(raw) : decodeCp1252(raw));
@@ -101,13 +102,13 @@ TableDef readTableDef(Pager& pager, std::uint32_t page, const std::string& name)
 
     for (std::size_t i = 0; i < numRealIdx; ++i) {
         std::vector<std::uint16_t> cols;
-        for (std::size_t k = 0; k < 10; ++k) {
-            std::uint16_t number = v.u16(pos + L.physIdxColumns + 3 * k);
-            if (number != 0xFFFF) cols.push_back(number);
+        for (std::size_t k = 0; k < kIndexColumnSlots; ++k) {
+            std::uint16_t number = v.u16(pos + L.tdef.physIdxColumns + kIndexColumnSlotSize * k);
+            if (number != kIndexColumnUnused) cols.push_back(number);
         }
-        v.need(pos, L.physIdxEntry);
+        v.need(pos, L.tdef.physIdxEntry);
         t.indexColumns.push_back(std::move(cols));
-        pos += L.physIdxEntry;
+        pos += L.tdef.physIdxEntry;
     }
     for (const Column& c : t.columns) {
         if (c.number >= t.maxCols) corrupt(what + ": column " + c.name + " has a number beyond the column count");

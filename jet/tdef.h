@@ -7,6 +7,7 @@
 
 #include "jet/format.h"
 #include "jet/pager.h"
+#include "jet/row_pointer.h"
 
 namespace jet {
 
@@ -34,8 +35,8 @@ struct TableDef {
     std::uint16_t numVarCols = 0;
     std::vector<Column> columns;
     std::vector<std::vector<std::uint16_t>> indexColumns;  // per physical index: column numbers
-    std::uint32_t ownedMap = 0;  // page/row pointers to usage-map rows
-    std::uint32_t freeMap = 0;
+    RowPointer ownedMap;  // usage-map rows
+    RowPointer freeMap;
 
     // Case-insensitive, as Jet looks up columns. Null when there is none.
     const Column* find(std::string_view name) const;

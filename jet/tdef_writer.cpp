@@ -1,5 +1,6 @@
 #include "jet/tdef_writer.h"
 
+#include "jet/page.h"
 #include "jet/text.h"
 
 namespace jet {
@@ -72,47 +73,42 @@ std::size_t newTableFixedLength(const NewTable& table) {
 }
 
 Bytes buildTdefPage(const Layout& L, const NewTable& t) {
-    Bytes b(L.tdefFirstBlock, 0);
-    b[kPageType] = kPageTdef;
-    b[1] = 0x01;
-    if (!L.jet4()) {
-        b[2] = 'V';
-        b[3] = 'C';
-    }
+    Bytes b(L.tdef.firstBlock, 0);
+    startPage(b, kPageTdef);
+    if (L.tdef.signature) putBytes(b, *L.tdef.signature, kTdefSignature);
+    if (L.tdef.magic) put32(b, *L.tdef.magic, kMagic1625);
+    if (L.tdef.autonumberFlag) put8(b, *L.tdef.autonumberFlag, kAutonumberFlag);
     std::uint16_t numVar = 0;
     for (const auto& c : t.columns)
         if (!newColumnIsFixed(c)) ++numVar;
-    if (L.jet4()) {
-        put32(b, kJet4TdefUnknown, kJet4Magic1625);
-        put8(b, kJet4TdefAutonumberFlag, 0x01);
-    }
-    put32(b, L.tdefNumRows, t.numRows);
-    put8(b, L.tdefTableType, t.tableType);
-    put16(b, L.tdefMaxCols, static_cast<std::uint16_t>(t.columns.size()));
-    put16(b, L.tdefNumVarCols, numVar);
-    put16(b, L.tdefNumCols, static_cast<std::uint16_t>(t.columns.size()));
-    put32(b, L.tdefOwnedMap, t.ownedMap);
-    put32(b, L.tdefFreeMap, t.freeMap);
+    put32(b, L.tdef.numRows, t.numRows);
+    put8(b, L.tdef.tableType, t.tableType);
+    put16(b, L.tdef.maxCols, static_cast<std::uint16_t>(t.columns.size()));
+    put16(b, L.tdef.numVarCols, numVar);
+    put16(b, L.tdef.numCols, static_cast<std::uint16_t>(t.columns.size()));
+    put32(b, L.tdef.ownedMap, t.ownedMap.encode());
+    put32(b, L.tdef.freeMap, t.freeMap.encode());
 
+    const auto& desc = L.column;
     for (std::size_t i = 0; i < t.columns.size(); ++i) {
         const NewColumn& c = t.columns[i];
-        Bytes d(L.colDesc, 0);
+        Bytes d(desc.size, 0);
         auto number = static_cast<std::uint16_t>(i);
         bool fixed = newColumnIsFixed(c);
-        put8(d, L.colType, static_cast<std::uint8_t>(c.type));
-        if (L.jet4()) put32(d, kJet4ColUnknown, kJet4Magic1625);
-        put16(d, L.colNumber, number);
-        put16(d, L.colVarIndex, fixed ? 0 : static_cast<std::uint16_t>(newColumnVarIndex(t, i)));
-        put16(d, L.colNumberAgain, number);
-        if (!L.jet4()) put16(d, 7, 1);  // Access files carry 1 here
+        put8(d, desc.type, static_cast<std::uint8_t>(c.type));
+        if (desc.magic) put32(d, *desc.magic, kMagic1625);
+        put16(d, desc.number, number);
+        put16(d, desc.varIndex, fixed ? 0 : static_cast<std::uint16_t>(newColumnVarIndex(t, i)));
+        put16(d, desc.numberAgain, number);
+        if (desc.unknown) put16(d, *desc.unknown, kColUnknownValue);
         if (c.type == ColumnType::Text || c.type == ColumnType::Memo) {
-            put16(d, L.colSortOrder, kSortGeneral);
-            if (L.colCodePage) put16(d, L.colCodePage, kCodePage1252);
+            put16(d, desc.sortOrder, kSortGeneral);
+            if (desc.codePage) put16(d, *desc.codePage, kCodePage1252);
         }
-        put8(d, L.colFlags, c.flags);
-        if (L.colExtFlags && c.compressible) put8(d, L.colExtFlags, kColExtCompressedUnicode);
-        put16(d, L.colFixedOffset, static_cast<std::uint16_t>(newColumnFixedOffset(t, i).value_or(0)));
-        put16(d, L.colLength, storedLength(L, c));
+        put8(d, desc.flags, c.flags);
+        if (desc.extFlags && c.compressible) put8(d, *desc.extFlags, kColExtCompressedUnicode);
+        put16(d, desc.fixedOffset, static_cast<std::uint16_t>(newColumnFixedOffset(t, i).value_or(0)));
+        put16(d, desc.length, storedLength(L, c));
         b.insert(b.end(), d.begin(), d.end());
     }
     for (const auto& c : t.columns) {
@@ -122,13 +118,13 @@ Bytes buildTdefPage(const Layout& L, const NewTable& t) {
     for (std::size_t i = 0; i < t.columns.size(); ++i) {
         if (!isLongValue(t.columns[i].type)) continue;
         append16(b, static_cast<std::uint16_t>(i));
-        append32(b, t.longValueMap);
-        append32(b, t.longValueMap);
+        append32(b, t.longValueMap.encode());
+        append32(b, t.longValueMap.encode());
     }
-    append16(b, 0xFFFF);
+    append16(b, kLongValueMapsEnd);
     if (b.size() > L.pageSize) fail("Internal error: a new table definition does not fit one page");
     put32(b, kTdefLength, static_cast<std::uint32_t>(b.size()));
-    if (L.jet4()) put16(b, kPageFreeSpace, static_cast<std::uint16_t>(L.pageSize - b.size() - 8));
+    if (L.tdef.freeSpace) put16(b, *L.tdef.freeSpace, static_cast<std::uint16_t>(L.pageSize - b.size() - kTdefFreeSpaceSlack));
     b.resize(L.pageSize, 0);
     return b;
 }

@@ -7,6 +7,7 @@
 
 #include "jet/bytes.h"
 #include "jet/format.h"
+#include "jet/row_pointer.h"
 
 namespace jet {
 
@@ -22,9 +23,9 @@ struct NewTable {
     std::uint8_t tableType = 'N';
     std::vector<NewColumn> columns;  // in column-number order
     std::uint32_t numRows = 0;
-    std::uint32_t ownedMap = 0;  // page/row pointers
-    std::uint32_t freeMap = 0;
-    std::uint32_t longValueMap = 0;  // map every MEMO/OLE column points to
+    RowPointer ownedMap;  // usage-map rows
+    RowPointer freeMap;
+    RowPointer longValueMap;  // map every MEMO/OLE column points to
 };
 
 // Fixed-area length of a row of this table.

@@ -8,11 +8,6 @@ namespace jet {
 
 namespace {
 
-constexpr std::uint8_t kInlineMap = 0;
-constexpr std::uint8_t kReferenceMap = 1;
-constexpr std::size_t kMapBitmapStart = 5;
-constexpr std::size_t kBitmapPageHeader = 4;
-
 void addBits(std::vector<std::uint32_t>& out, ByteSpan bitmap, std::uint64_t firstPage, std::uint32_t pageCount) {
     for (std::size_t i = 0; i < bitmap.size(); ++i) {
         if (bitmap[i] == 0) continue;
@@ -26,9 +21,9 @@ void addBits(std::vector<std::uint32_t>& out, ByteSpan bitmap, std::uint64_t fir
 
 }  // namespace
 
-ByteSpan rowAtPointer(Pager& pager, std::uint32_t pointer, const std::string& what) {
-    std::uint32_t pageNo = pointer >> 8;
-    std::size_t slot = pointer & 0xFF;
+ByteSpan rowAtPointer(Pager& pager, RowPointer pointer, const std::string& what) {
+    const std::uint32_t pageNo = pointer.page;
+    const std::size_t slot = pointer.row;
     const Bytes& page = pager.pageOfType(pageNo, kPageData, "a data page holding " + what);
     DataPage d = parseDataPage(pager.layout(), page, pageNo, pager.where(pageNo));
     if (slot >= d.slots.size())
@@ -36,19 +31,19 @@ ByteSpan rowAtPointer(Pager& pager, std::uint32_t pointer, const std::string& wh
     return slotBytes(page, d.slots[slot]);
 }
 
-std::vector<std::uint32_t> readUsageMap(Pager& pager, std::uint32_t pointer, const std::string& what) {
+std::vector<std::uint32_t> readUsageMap(Pager& pager, RowPointer pointer, const std::string& what) {
     ByteSpan row = rowAtPointer(pager, pointer, what);
     View v(row, what);
     std::vector<std::uint32_t> pages;
-    std::uint8_t type = v.u8(0);
-    if (type == kInlineMap) {
-        std::uint32_t start = v.u32(1);
-        addBits(pages, v.sub(kMapBitmapStart, row.size() - std::min(row.size(), kMapBitmapStart)), start,
+    std::uint8_t type = v.u8(kMapType);
+    if (type == kMapInline) {
+        std::uint32_t start = v.u32(kInlineMapStartPage);
+        addBits(pages, v.sub(kInlineMapBitmap, row.size() - std::min(row.size(), kInlineMapBitmap)), start,
                 pager.pageCount());
-    } else if (type == kReferenceMap) {
+    } else if (type == kMapReference) {
         const std::size_t perPage = (pager.pageSize() - kBitmapPageHeader) * 8;
-        for (std::size_t k = 0; 1 + 4 * k + 4 <= row.size(); ++k) {
-            std::uint32_t mapPage = v.u32(1 + 4 * k);
+        for (std::size_t k = 0; kReferenceMapPages + 4 * k + 4 <= row.size(); ++k) {
+            std::uint32_t mapPage = v.u32(kReferenceMapPages + 4 * k);
             if (mapPage == 0) continue;
             const Bytes& p = pager.pageOfType(mapPage, kPageUsageBitmap, "a usage bitmap of " + what);
             addBits(pages, ByteSpan(p).subspan(kBitmapPageHeader), static_cast<std::uint64_t>(k) * perPage,
@@ -63,11 +58,11 @@ std::vector<std::uint32_t> readUsageMap(Pager& pager, std::uint32_t pointer, con
 }
 
 Bytes buildInlineMap(const std::vector<std::uint32_t>& pages, std::size_t bitmapBytes) {
-    Bytes row(kMapBitmapStart + bitmapBytes, 0);
-    row[0] = kInlineMap;
+    Bytes row(kInlineMapBitmap + bitmapBytes, 0);
+    row[kMapType] = kMapInline;
     for (std::uint32_t p : pages) {
         if (p / 8 >= bitmapBytes) fail("Internal error: page beyond an inline usage map");
-        row[kMapBitmapStart + p / 8] |= static_cast<std::uint8_t>(1u << (p % 8));
+        row[kInlineMapBitmap + p / 8] |= static_cast<std::uint8_t>(1u << (p % 8));
     }
     return row;
 }

@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "jet/pager.h"
+#include "jet/row_pointer.h"
 
 namespace jet {
 
-// Bytes of the row a page/row pointer names (page must be a data page). `what` is for messages.
-ByteSpan rowAtPointer(Pager& pager, std::uint32_t pointer, const std::string& what);
+// Bytes of the row `pointer` names (its page must be a data page). `what` is for messages.
+ByteSpan rowAtPointer(Pager& pager, RowPointer pointer, const std::string& what);
 
-// Pages in the map named by `pointer`, ascending, limited to pages inside the file.
-std::vector<std::uint32_t> readUsageMap(Pager& pager, std::uint32_t pointer, const std::string& what);
+// Pages in the map at `pointer`, ascending, limited to pages inside the file.
+std::vector<std::uint32_t> readUsageMap(Pager& pager, RowPointer pointer, const std::string& what);
 
 // An inline map row (type 0, start page 0) holding `pages`, `bitmapBytes` long.
 Bytes buildInlineMap(const std::vector<std::uint32_t>& pages, std::size_t bitmapBytes);

@@ -12,10 +12,6 @@ namespace jet {
 
 namespace {
 
-constexpr std::uint32_t kMemoInline = 0x80000000u;
-constexpr std::uint32_t kMemoSingleRow = 0x40000000u;
-constexpr std::uint32_t kMemoLengthMask = 0x3FFFFFFFu;
-constexpr std::size_t kMemoHeader = 12;
 constexpr std::size_t kMaxLongValueRows = 10000;
 
 std::string hex(ByteSpan b) {
@@ -71,25 +67,25 @@ std::string decodeText(const Layout& layout, ByteSpan b) {
 Bytes readLongValue(Pager& pager, ByteSpan memo, const std::string& where) {
     View v(memo, where);
     std::uint32_t head = v.u32(0);
-    std::size_t length = head & kMemoLengthMask;
-    if (head & kMemoInline) {
-        ByteSpan d = v.sub(kMemoHeader, std::min(length, memo.size() - std::min(memo.size(), kMemoHeader)));
+    std::size_t length = head & kLongValueLengthMask;
+    if (head & kLongValueInline) {
+        ByteSpan d = v.sub(kLongValueHeader, std::min(length, memo.size() - std::min(memo.size(), kLongValueHeader)));
         return Bytes(d.begin(), d.end());
     }
-    std::uint32_t pointer = v.u32(4);
-    if (head & kMemoSingleRow) {
+    RowPointer pointer = RowPointer::decode(v.u32(kLongValuePointer));
+    if (head & kLongValueSingleRow) {
         ByteSpan d = rowAtPointer(pager, pointer, "long value of " + where);
         return Bytes(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(std::min(length, d.size())));
     }
     Bytes out;
-    std::set<std::uint32_t> seen;
-    while (pointer != 0 && out.size() < length) {
+    std::set<RowPointer> seen;
+    while (!pointer.isNull() && out.size() < length) {
         if (!seen.insert(pointer).second || seen.size() > kMaxLongValueRows)
             corrupt("long value of " + where + ": its chain of rows loops");
         ByteSpan d = rowAtPointer(pager, pointer, "long value of " + where);
         View dv(d, "long value of " + where);
-        pointer = dv.u32(0);
-        out.insert(out.end(), d.begin() + 4, d.end());
+        pointer = RowPointer::decode(dv.u32(kLvalNextRow));
+        out.insert(out.end(), d.begin() + kLvalData, d.end());
     }
     if (out.size() > length) out.resize(length);
     return out;
@@ -97,7 +93,7 @@ Bytes readLongValue(Pager& pager, ByteSpan memo, const std::string& where) {
 
 }  // namespace
 
-bool memoIsInline(ByteSpan memo) { return memo.size() >= 4 && (memo[3] & 0x80) != 0; }
+bool memoIsInline(ByteSpan memo) { return memo.size() >= 4 && (le(memo.first(4)) & kLongValueInline) != 0; }
 
 std::optional<ByteSpan> columnBytes(const RowImage& row, const Column& c) {
     if (!row.present(c.number)) return std::nullopt;
@@ -178,9 +174,9 @@ Bytes encodeText(const Layout& layout, std::uint16_t codePage, const Column& c, 
     }
     if (!c.is(ColumnType::Memo)) return data;
     Bytes memo;
-    memo.reserve(kMemoHeader + data.size());
-    append32(memo, static_cast<std::uint32_t>(data.size()) | kMemoInline);
-    memo.resize(kMemoHeader, 0);
+    memo.reserve(kLongValueHeader + data.size());
+    append32(memo, static_cast<std::uint32_t>(data.size()) | kLongValueInline);
+    memo.resize(kLongValueHeader, 0);
     memo.insert(memo.end(), data.begin(), data.end());
     return memo;
 }

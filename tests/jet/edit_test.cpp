@@ -45,10 +45,10 @@ void expectOtherSlotsKept(const Bytes& before, const Bytes& after, const Located
         EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "bytes of slot " << i;
     }
     // Free space is what the rows leave, as every reader computes it.
-    EXPECT_EQ(d1.freeSpace, at.pageSize - layout.dataRowTable - 2 * d1.slots.size() - used);
+    EXPECT_EQ(d1.freeSpace, at.pageSize - layout.data.rowTable - 2 * d1.slots.size() - used);
     EXPECT_EQ(Bytes(p0.begin(), p0.begin() + 2), Bytes(p1.begin(), p1.begin() + 2));
-    EXPECT_EQ(Bytes(p0.begin() + 4, p0.begin() + static_cast<std::ptrdiff_t>(layout.dataRowCount)),
-              Bytes(p1.begin() + 4, p1.begin() + static_cast<std::ptrdiff_t>(layout.dataRowCount)));
+    EXPECT_EQ(Bytes(p0.begin() + 4, p0.begin() + static_cast<std::ptrdiff_t>(layout.data.rowCount)),
+              Bytes(p1.begin() + 4, p1.begin() + static_cast<std::ptrdiff_t>(layout.data.rowCount)));
 }
 
 std::string errorOf(const Bytes& bytes, const std::string& table, const std::vector<jet::Change>& changes,

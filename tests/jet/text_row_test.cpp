@@ -1,8 +1,10 @@
-// Text encodings, name comparison, the header keystream and the row format (Jet 3 jump table).
+// Text encodings, name comparison, the header keystream, page/row pointers and the row format
+// (Jet 3 jump table).
 #include <gtest/gtest.h>
 
 #include "jet/header.h"
 #include "jet/row.h"
+#include "jet/row_pointer.h"
 #include "jet/text.h"
 
 using jet::Bytes;
@@ -42,6 +44,17 @@ TEST(Header, KeystreamMatchesTheKnownPasswordKey) {
     const Bytes known{0x86, 0xFB, 0xEC, 0x37, 0x5D, 0x44, 0x9C, 0xFA, 0xC6, 0x5E, 0x28, 0xE6, 0x13};
     auto mask = jet::headerMask();
     EXPECT_TRUE(std::equal(known.begin(), known.end(), mask.begin() + (jet::kHeaderPassword - jet::kHeaderMaskStart)));
+}
+
+TEST(RowPointer, RowInTheFirstByteAndPageInTheOtherThree) {
+    // As stored: 03 0A 00 00 is row 3 of page 10.
+    auto p = jet::RowPointer::decode(jet::View(Bytes{0x03, 0x0A, 0x00, 0x00}, "pointer").u32(0));
+    EXPECT_EQ(p.page, 10u);
+    EXPECT_EQ(p.row, 3u);
+    EXPECT_EQ(jet::RowPointer::decode(0xFFFFFFFFu).page, 0xFFFFFFu);
+    for (std::uint32_t raw : {0u, 0x00000A03u, 0x12345678u, 0xFFFFFFFFu}) EXPECT_EQ(jet::RowPointer::decode(raw).encode(), raw);
+    EXPECT_TRUE(jet::RowPointer{}.isNull());
+    EXPECT_FALSE((jet::RowPointer{0, 1}.isNull()));
 }
 
 namespace {
