@@ -7,7 +7,7 @@
 
 #include "platform/canvas_layout.h"
 #include "platform/window.h"
-#include "platform/win32/canvas_host.h"
+#include "platform/win32/child_control.h"
 #include "platform/win32/message_target.h"
 #include "platform/win32/timer.h"
 
