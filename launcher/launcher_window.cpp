@@ -24,7 +24,11 @@ FrmTavSci32::FrmTavSci32(app::AppContext& context)
     : context_(context),
       config_(context.config),
       shell_(context),
-      window_(context.platform.createWindow(platform::WindowKind::Launcher)),
+      // The window the user works with; the process lives for it.
+      window_(context.platform.createWindow({.applicationWindow = true,
+                                             .activatesOnShow = true,
+                                             .navigatesControls = true,
+                                             .endsEventLoop = true})),
       Variables_(context.makeDataSource()) {
     platform::Platform& machine = context_.platform;
     for (int i = 0; i < SubjectCount; ++i) {

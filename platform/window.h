@@ -7,9 +7,22 @@
 
 namespace platform {
 
-enum class WindowKind {
-    Splash,    // borderless, sized to its picture, centred on the primary screen
-    Launcher,  // borderless, placed by the core; draws its design scaled to its size
+// What a window is to the user and to the event loop; the core says, the backend obeys. Every
+// window is borderless and draws its design scaled to its size.
+struct WindowOptions {
+    // Sized to its background picture (320 x 240 pixels without one) and centred on the primary
+    // screen, again on every change of picture. Otherwise the window starts over the whole primary
+    // screen and the core places it.
+    bool centredOnPicture = false;
+    // In the taskbar, and the user can close it (Alt+F4 raises onCloseRequest). Otherwise a tool
+    // window the taskbar does not list.
+    bool applicationWindow = false;
+    // show() makes it the active window; otherwise it appears without taking the activation.
+    bool activatesOnShow = false;
+    // Tab, Shift+Tab, Enter and Space move between and press its controls.
+    bool navigatesControls = false;
+    // Destroying the window ends runEventLoop.
+    bool endsEventLoop = false;
 };
 
 class Window {

@@ -97,7 +97,7 @@ private:
 
 class FakeWindow final : public platform::Window {
 public:
-    FakeWindow(FakePlatform& owner, platform::WindowKind kind) : kind(kind), owner_(owner) {}
+    FakeWindow(FakePlatform& owner, const platform::WindowOptions& options) : options(options), owner_(owner) {}
     ~FakeWindow() override;
 
     void setCaption(const std::string& c) override { caption_ = c; }
@@ -128,7 +128,7 @@ public:
     // The user closes the window (Alt+F4).
     void requestClose() { if (onCloseRequest) onCloseRequest(); }
 
-    platform::WindowKind kind;
+    platform::WindowOptions options;
     platform::Picture picture;
     platform::MousePointer pointer = platform::MousePointer::Default;
     std::vector<platform::MousePointer> pointerHistory;

@@ -1,7 +1,6 @@
 #pragma once
-// The windows the core creates. Both kinds draw the same way: the background picture scaled onto
-// the window (black around it), controls over it. A splash sizes itself to its picture and
-// centres on the primary screen; a launcher window is placed by the core.
+// The windows the core creates: the background picture scaled onto the window (black around it),
+// controls over it; placed, listed and shown as the core's WindowOptions say.
 #include <memory>
 #include <vector>
 
@@ -15,10 +14,11 @@ namespace platform::win32 {
 
 class Win32Window final : public Window, public CanvasHost, private MessageTarget {
 public:
-    explicit Win32Window(WindowKind kind);
+    explicit Win32Window(const WindowOptions& options);
     ~Win32Window() override;
 
-    // Whether keyboard navigation between controls applies to messages of this top-level window.
+    // Whether keyboard navigation between controls applies to messages of this top-level window:
+    // the windows created with WindowOptions::navigatesControls.
     static bool navigatesControls(HWND root);
 
     // Window
@@ -47,11 +47,11 @@ public:
 private:
     LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     void rebuild();
-    void fitSplashToPicture();
+    void centreOnPicture();
     template <class T>
     T& adopt(std::unique_ptr<T> control);
 
-    WindowKind kind_;
+    WindowOptions options_;
     HWND hwnd_ = nullptr;
     std::string caption_;
     Picture picture_;

@@ -77,19 +77,18 @@ TEST(Splash, GoodLogoShowsWithHourglassAndClosesAfterTheLauncherIsShown) {
     installCourse(machine);
     Launch launch(machine);
     // Main pumps events twice: once with only the splash up, once with the launcher shown behind it.
-    std::vector<std::vector<platform::WindowKind>> seen;
+    std::vector<std::vector<std::string>> seen;
     auto look = [&] {
         seen.emplace_back();
         for (fake::FakeWindow* w : machine.windows())
-            if (w->shown) seen.back().push_back(w->kind);
+            if (w->shown) seen.back().push_back(w == machine.launcherWindow() ? "launcher" : "splash");
     };
     machine.schedule([&] {
         look();
         machine.schedule(look);
     });
     ASSERT_FALSE(launch.start());
-    using K = platform::WindowKind;
-    EXPECT_EQ(seen, (std::vector<std::vector<K>>{{K::Splash}, {K::Splash, K::Launcher}}));
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"splash"}, {"splash", "launcher"}}));
     EXPECT_TRUE(machine.messages.empty());
     ASSERT_EQ(machine.windows().size(), 1u) << "only the launcher window is left";
     EXPECT_TRUE(launch.view().shown);
