@@ -11,11 +11,6 @@
 
 namespace platform {
 
-struct DriveInfo {
-    char letter = 0;  // upper case, as the enumeration reports it
-    bool cdrom = false;
-};
-
 enum class MessageIcon { None, Stop };
 
 class Platform {

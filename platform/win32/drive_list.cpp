@@ -8,12 +8,12 @@ namespace platform::win32 {
 namespace {
 
 // "c:" or "e: [LEVEL5]": how the drive list has always shown a drive.
-std::wstring entryFor(wchar_t letter) {
+std::wstring entryFor(const DriveInfo& drive) {
+    const auto letter = static_cast<wchar_t>(drive.letter);
     std::wstring entry{static_cast<wchar_t>(std::towlower(letter)), L':'};
     const wchar_t root[] = {letter, L':', L'\\', 0};
-    UINT type = GetDriveTypeW(root);
     // Probing a floppy drive is slow and noisy; its label is not worth it.
-    if (type == DRIVE_REMOVABLE && (letter == L'A' || letter == L'B')) return entry;
+    if (drive.removable && (letter == L'A' || letter == L'B')) return entry;
     wchar_t label[MAX_PATH + 1] = {};
     if (GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0) && label[0] != 0)
         entry += L" [" + std::wstring(label) + L"]";
@@ -29,21 +29,19 @@ wchar_t currentDriveLetter() {
 
 }  // namespace
 
-Win32DriveList::Win32DriveList(CanvasHost& host, const ControlDesign& design, int id)
+Win32DriveList::Win32DriveList(CanvasHost& host, const ControlDesign& design, int id,
+                               const std::vector<DriveInfo>& drives)
     : ChildControlBase(host, design) {
     create(nullptr, 0, L"COMBOBOX", WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | CBS_DROPDOWNLIST, id);
-    fill();
+    fill(drives);
 }
 
-void Win32DriveList::fill() {
+void Win32DriveList::fill(const std::vector<DriveInfo>& drives) {
     const wchar_t current = currentDriveLetter();
-    DWORD mask = GetLogicalDrives();
     LRESULT selected = 0;
-    for (int i = 0; i < 26; ++i) {
-        if ((mask & (1u << i)) == 0) continue;
-        const auto letter = static_cast<wchar_t>(L'A' + i);
-        LRESULT index = SendMessageW(hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entryFor(letter).c_str()));
-        if (letter == current && index >= 0) selected = index;
+    for (const DriveInfo& drive : drives) {
+        LRESULT index = SendMessageW(hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entryFor(drive).c_str()));
+        if (static_cast<wchar_t>(drive.letter) == current && index >= 0) selected = index;
     }
     SendMessageW(hwnd(), CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }

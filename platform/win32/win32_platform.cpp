@@ -111,7 +111,8 @@ std::vector<DriveInfo> Win32Platform::drives() {
     for (int i = 0; i < 26; ++i) {
         if ((mask & (1u << i)) == 0) continue;
         const wchar_t root[] = {static_cast<wchar_t>(L'A' + i), L':', L'\\', 0};
-        result.push_back({static_cast<char>('A' + i), GetDriveTypeW(root) == DRIVE_CDROM});
+        const UINT type = GetDriveTypeW(root);
+        result.push_back({static_cast<char>('A' + i), type == DRIVE_CDROM, type == DRIVE_REMOVABLE});
     }
     return result;
 }
