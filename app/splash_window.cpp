@@ -5,8 +5,10 @@
 
 namespace app {
 
+// Centred on its logo. It never takes the activation: the launcher window behind it is the one the
+// user works with, and an X11 session without a window manager would stall closing an active splash.
 FrmFirstSplash::FrmFirstSplash(AppContext& context)
-    : context_(context), window_(context.platform.createWindow(platform::WindowKind::Splash)) {
+    : context_(context), window_(context.platform.createWindow({.centredOnPicture = true})) {
     Load();
 }
 

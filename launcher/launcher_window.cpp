@@ -35,7 +35,11 @@ FrmTavSci32::FrmTavSci32(app::AppContext& context)
     : context_(context),
       config_(context.config),
       shell_(context),
-      window_(context.platform.createWindow(platform::WindowKind::Launcher)),
+      // The window the user works with; the process lives for it.
+      window_(context.platform.createWindow({.applicationWindow = true,
+                                             .activatesOnShow = true,
+                                             .navigatesControls = true,
+                                             .endsEventLoop = true})),
       Variables_(context.makeDataSource()),
       cdLocation_(context.platform, context.config, *this) {
     platform::Platform& machine = context_.platform;
@@ -47,7 +51,7 @@ FrmTavSci32::FrmTavSci32(app::AppContext& context)
     cmdCDDriveOK_ = &window_->addPictureButton(cdDriveOkDesign());
     cmdCDDriveOK_->onClick = app::guardedHandler(machine, [this] { CDDriveOKClick(); });
     lblCDDrive_ = &window_->addLabel(cdDriveLabelDesign());
-    DrvList_ = &window_->addDriveList(driveListDesign());
+    DrvList_ = &window_->addDriveList(driveListDesign(), machine.drives());
     TextCDDrive_ = &window_->addTextBox(textBoxDesign("TextCDDrive"));
     textCDDriveSpecified_ = &window_->addTextBox(textBoxDesign("textCDDriveSpecified"));
     Timer0_ = &window_->addTimer(true, 0);

@@ -53,6 +53,12 @@ public:
     virtual void setCaption(const std::string& caption) = 0;
 };
 
+struct DriveInfo {
+    char letter = 0;  // upper case, as the enumeration reports it
+    bool cdrom = false;
+    bool removable = false;  // floppy, memory stick
+};
+
 // The machine's drives as users know them, e.g. "c: [SYSTEM]"; drive() is the current entry.
 class DriveList : public Control {
 public:

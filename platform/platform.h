@@ -11,11 +11,6 @@
 
 namespace platform {
 
-struct DriveInfo {
-    char letter = 0;  // upper case, as the enumeration reports it
-    bool cdrom = false;
-};
-
 enum class MessageIcon { None, Stop };
 
 class Platform {
@@ -36,7 +31,7 @@ public:
     virtual std::unique_ptr<RandomAccessFile> openFile(const std::string& path, FileAccess access) = 0;
 
     // --- windows and events ---
-    virtual std::unique_ptr<Window> createWindow(WindowKind kind) = 0;
+    virtual std::unique_ptr<Window> createWindow(const WindowOptions& options) = 0;
     // Modal system message box with a single OK button; returns when the user closed it.
     virtual void messageBox(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
     // Processes every pending window event once, then returns.

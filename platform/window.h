@@ -2,14 +2,28 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/controls.h"
 
 namespace platform {
 
-enum class WindowKind {
-    Splash,    // borderless, sized to its picture, centred on the primary screen
-    Launcher,  // borderless, placed by the core; draws its design scaled to its size
+// What a window is to the user and to the event loop; the core says, the backend obeys. Every
+// window is borderless and draws its design scaled to its size.
+struct WindowOptions {
+    // Sized to its background picture (320 x 240 pixels without one) and centred on the primary
+    // screen, again on every change of picture. Otherwise the window starts over the whole primary
+    // screen and the core places it.
+    bool centredOnPicture = false;
+    // In the taskbar, and the user can close it (Alt+F4 raises onCloseRequest). Otherwise a tool
+    // window the taskbar does not list.
+    bool applicationWindow = false;
+    // show() makes it the active window; otherwise it appears without taking the activation.
+    bool activatesOnShow = false;
+    // Tab, Shift+Tab, Enter and Space move between and press its controls.
+    bool navigatesControls = false;
+    // Destroying the window ends runEventLoop.
+    bool endsEventLoop = false;
 };
 
 class Window {
@@ -33,7 +47,8 @@ public:
     // Controls live as long as the window; the references stay valid until it is destroyed.
     virtual PictureButton& addPictureButton(const ControlDesign& design) = 0;
     virtual Label& addLabel(const ControlDesign& design) = 0;
-    virtual DriveList& addDriveList(const ControlDesign& design) = 0;
+    // Lists `drives` (the machine's, in enumeration order) and selects the current drive.
+    virtual DriveList& addDriveList(const ControlDesign& design, const std::vector<DriveInfo>& drives) = 0;
     virtual TextBox& addTextBox(const ControlDesign& design) = 0;
     virtual Timer& addTimer(bool enabled, int intervalMilliseconds) = 0;
 

@@ -106,13 +106,14 @@ std::shared_ptr<FaultPlan> FakePlatform::faultsFor(const std::string& path) {
     return plan;
 }
 
-std::unique_ptr<platform::Window> FakePlatform::createWindow(platform::WindowKind kind) {
-    auto window = std::make_unique<FakeWindow>(*this, kind);
+std::unique_ptr<platform::Window> FakePlatform::createWindow(const platform::WindowOptions& options) {
+    auto window = std::make_unique<FakeWindow>(*this, options);
     windows_.push_back(window.get());
     return window;
 }
 
 void FakePlatform::forgetWindow(FakeWindow* window) {
+    if (window->options.endsEventLoop) quitPosted = true;
     windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
 }
 
@@ -120,7 +121,7 @@ std::vector<FakeWindow*> FakePlatform::windows() const { return windows_; }
 
 FakeWindow* FakePlatform::launcherWindow() const {
     for (FakeWindow* w : windows_)
-        if (w->kind == platform::WindowKind::Launcher) return w;
+        if (w->options.endsEventLoop) return w;
     return nullptr;
 }
 
@@ -163,6 +164,10 @@ void FakePlatform::pumpEvents() {
 void FakePlatform::runEventLoop() {
     // Idle once no timer is armed and no user action waits; a bound keeps a faulty test finite.
     for (int i = 0; i < 100000; ++i) {
+        if (quitPosted) {
+            quitPosted = false;  // taken, as the quit message is
+            return;
+        }
         bool armed = false;
         for (FakeWindow* w : windows_)
             for (auto& t : w->timers()) armed = armed || (t->armed() && !t->running);

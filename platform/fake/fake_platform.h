@@ -83,7 +83,11 @@ public:
     std::vector<std::string> probes;
 
     std::vector<FakeWindow*> windows() const;
+    // The window the event loop lives for (created with endsEventLoop): the launcher window.
     FakeWindow* launcherWindow() const;
+    // A window created with endsEventLoop was destroyed: the next runEventLoop returns at once
+    // and clears it.
+    bool quitPosted = false;
 
     // Runs the event loop until nothing is left to do; returns the exit code if the process ended.
     std::optional<int> runUntilIdle();
@@ -95,7 +99,7 @@ public:
     std::vector<platform::DriveInfo> drives() override;
     platform::Picture loadPicture(const std::string& path) override;
     std::unique_ptr<platform::RandomAccessFile> openFile(const std::string& path, platform::FileAccess access) override;
-    std::unique_ptr<platform::Window> createWindow(platform::WindowKind kind) override;
+    std::unique_ptr<platform::Window> createWindow(const platform::WindowOptions& options) override;
     void messageBox(const std::string& text, const std::string& caption, platform::MessageIcon icon) override;
     void pumpEvents() override;
     void runEventLoop() override;

@@ -12,9 +12,9 @@ void FakeButton::click() {
 FakeWindow::~FakeWindow() { owner_.forgetWindow(this); }
 
 namespace {
-template <typename T, typename Map>
-T& add(Map& map, const platform::ControlDesign& design) {
-    auto control = std::make_unique<T>(design);
+template <typename T, typename Map, typename... More>
+T& add(Map& map, const platform::ControlDesign& design, More&&... more) {
+    auto control = std::make_unique<T>(design, std::forward<More>(more)...);
     T& ref = *control;
     map[design.name] = std::move(control);
     return ref;
@@ -30,7 +30,10 @@ auto& lookup(Map& map, const std::string& name) {
 
 platform::PictureButton& FakeWindow::addPictureButton(const platform::ControlDesign& d) { return add<FakeButton>(buttons_, d); }
 platform::Label& FakeWindow::addLabel(const platform::ControlDesign& d) { return add<FakeLabel>(labels_, d); }
-platform::DriveList& FakeWindow::addDriveList(const platform::ControlDesign& d) { return add<FakeDriveList>(driveLists_, d); }
+platform::DriveList& FakeWindow::addDriveList(const platform::ControlDesign& d,
+                                              const std::vector<platform::DriveInfo>& drives) {
+    return add<FakeDriveList>(driveLists_, d, drives);
+}
 platform::TextBox& FakeWindow::addTextBox(const platform::ControlDesign& d) { return add<FakeTextBox>(textBoxes_, d); }
 
 platform::Timer& FakeWindow::addTimer(bool enabled, int interval) {

@@ -53,11 +53,13 @@ private:
 
 class FakeDriveList final : public platform::DriveList {
 public:
-    explicit FakeDriveList(platform::ControlDesign design) : design(std::move(design)), visible_(this->design.visible) {}
+    FakeDriveList(platform::ControlDesign design, std::vector<platform::DriveInfo> drives)
+        : design(std::move(design)), drives(std::move(drives)), visible_(this->design.visible) {}
     void setVisible(bool v) override { visible_ = v; }
     bool visible() const override { return visible_; }
     std::string drive() const override { return current; }
     platform::ControlDesign design;
+    std::vector<platform::DriveInfo> drives;  // what the list was given to show
     std::string current = "c: [SYSTEM]";  // what the user picked
 
 private:
@@ -97,7 +99,7 @@ private:
 
 class FakeWindow final : public platform::Window {
 public:
-    FakeWindow(FakePlatform& owner, platform::WindowKind kind) : kind(kind), owner_(owner) {}
+    FakeWindow(FakePlatform& owner, const platform::WindowOptions& options) : options(options), owner_(owner) {}
     ~FakeWindow() override;
 
     void setCaption(const std::string& c) override { caption_ = c; }
@@ -116,7 +118,8 @@ public:
 
     platform::PictureButton& addPictureButton(const platform::ControlDesign& d) override;
     platform::Label& addLabel(const platform::ControlDesign& d) override;
-    platform::DriveList& addDriveList(const platform::ControlDesign& d) override;
+    platform::DriveList& addDriveList(const platform::ControlDesign& d,
+                                      const std::vector<platform::DriveInfo>& drives) override;
     platform::TextBox& addTextBox(const platform::ControlDesign& d) override;
     platform::Timer& addTimer(bool enabled, int interval) override;
 
@@ -128,7 +131,7 @@ public:
     // The user closes the window (Alt+F4).
     void requestClose() { if (onCloseRequest) onCloseRequest(); }
 
-    platform::WindowKind kind;
+    platform::WindowOptions options;
     platform::Picture picture;
     platform::MousePointer pointer = platform::MousePointer::Default;
     std::vector<platform::MousePointer> pointerHistory;

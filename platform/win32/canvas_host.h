@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "platform/canvas_layout.h"
-#include "platform/controls.h"
 #include "platform/win32/dib.h"
 
 namespace platform::win32 {
@@ -18,17 +17,5 @@ public:
     // The design changed the tab order or the set of controls.
     virtual void controlsChanged() = 0;
 };
-
-// A control placed on a window; it moves and rescales when the window's layout changes.
-class ChildControl {
-public:
-    virtual ~ChildControl() = default;
-    virtual HWND hwnd() const = 0;
-    virtual int tabIndex() const = 0;
-    virtual void relayout() = 0;
-};
-
-// A font for a design's FontSpec at the current scale; owned by the caller.
-HFONT createDesignFont(const FontSpec& font, const CanvasLayout& layout);
 
 }  // namespace platform::win32

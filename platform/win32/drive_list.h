@@ -1,30 +1,20 @@
 #pragma once
 // The drive list: a drop-down list of the machine's drives, e.g. "c: [SYSTEM]".
+#include <vector>
+
 #include "platform/controls.h"
-#include "platform/win32/canvas_host.h"
+#include "platform/win32/child_control.h"
 
 namespace platform::win32 {
 
-class Win32DriveList final : public DriveList, public ChildControl {
+class Win32DriveList final : public ChildControlBase<DriveList> {
 public:
-    Win32DriveList(CanvasHost& host, const ControlDesign& design, int id);
-    ~Win32DriveList() override;
-
-    void setVisible(bool visible) override;
-    bool visible() const override;
+    Win32DriveList(CanvasHost& host, const ControlDesign& design, int id, const std::vector<DriveInfo>& drives);
     std::string drive() const override;
 
-    HWND hwnd() const override { return hwnd_; }
-    int tabIndex() const override { return design_.tabIndex; }
-    void relayout() override;
-
 private:
-    void fill();
-
-    CanvasHost& host_;
-    ControlDesign design_;
-    HWND hwnd_ = nullptr;
-    HFONT font_ = nullptr;
+    PixelRect place(const PixelRect& design) const override;
+    void fill(const std::vector<DriveInfo>& drives);
 };
 
 }  // namespace platform::win32

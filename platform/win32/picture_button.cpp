@@ -1,39 +1,26 @@
 #include "platform/win32/picture_button.h"
 
-#include "platform/win32/text.h"
-
 namespace platform::win32 {
 namespace {
 constexpr wchar_t kClassName[] = L"TavBut";
 }
 
 Win32PictureButton::Win32PictureButton(CanvasHost& host, const ControlDesign& design, int id)
-    : host_(host), design_(design), left_(design.left), top_(design.top) {
+    : ChildControlBase(host, design) {
     registerTargetClass(kClassName, 0, LoadCursorW(nullptr, IDC_ARROW));
     // The caption is the window text: what screen readers announce for the button.
-    hwnd_ = createTargetWindow(this, 0, kClassName, widen(design.caption), WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS,
-                               0, 0, 0, 0, host.hwnd(), id);
-    relayout();
-    if (design.visible) ShowWindow(hwnd_, SW_SHOWNA);
-}
-
-Win32PictureButton::~Win32PictureButton() {
-    destroyTargetWindow(hwnd_);
-    if (font_ != nullptr) DeleteObject(font_);
+    create(this, 0, kClassName, WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS, id);
 }
 
 void Win32PictureButton::setVisible(bool visible) {
-    if (!visible && GetFocus() == hwnd_) SetFocus(host_.hwnd());
-    if (!visible && GetCapture() == hwnd_) ReleaseCapture();
-    ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+    if (!visible && GetCapture() == hwnd()) ReleaseCapture();
+    show(visible);
     if (!visible) hovered_ = pressed_ = false;
 }
 
-bool Win32PictureButton::visible() const { return (GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
-
 void Win32PictureButton::setPicture(Picture picture) {
     picture_ = std::move(picture);
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    InvalidateRect(hwnd(), nullptr, FALSE);
 }
 
 // Held for the members' sake; the normal picture is what shows.
@@ -41,31 +28,22 @@ void Win32PictureButton::setAltPicture(Picture picture) { altPicture_ = std::mov
 
 void Win32PictureButton::setSelPicture(Picture picture) {
     selPicture_ = std::move(picture);
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    InvalidateRect(hwnd(), nullptr, FALSE);
 }
 
 void Win32PictureButton::setSelected(bool selected) {
     selected_ = selected;
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    InvalidateRect(hwnd(), nullptr, FALSE);
 }
 
 void Win32PictureButton::setLeft(float twips) {
-    left_ = twips;
+    design_.left = twips;
     relayout();
 }
 
 void Win32PictureButton::setTop(float twips) {
-    top_ = twips;
+    design_.top = twips;
     relayout();
-}
-
-void Win32PictureButton::relayout() {
-    const CanvasLayout& layout = host_.layout();
-    PixelRect r = layout.rect(left_, top_, design_.width, design_.height);
-    if (font_ != nullptr) DeleteObject(font_);
-    font_ = createDesignFont(design_.font, layout);
-    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 bool Win32PictureButton::showsSelectedLook() const {
@@ -77,15 +55,15 @@ bool Win32PictureButton::showsSelectedLook() const {
 bool Win32PictureButton::cursorInside() const {
     POINT p;
     GetCursorPos(&p);
-    ScreenToClient(hwnd_, &p);
+    ScreenToClient(hwnd(), &p);
     RECT r;
-    GetClientRect(hwnd_, &r);
+    GetClientRect(hwnd(), &r);
     return PtInRect(&r, p) != 0;
 }
 
 const PixelBuffer& Win32PictureButton::scaled(const Picture& picture, PixelBuffer& cache, const Image*& cachedFor) {
     RECT r;
-    GetClientRect(hwnd_, &r);
+    GetClientRect(hwnd(), &r);
     if (cachedFor != picture.get() || cache.width != r.right || cache.height != r.bottom) {
         // The button images are drawn at the button's design size, so they fill its rectangle.
         cache = scaleImage(*picture, r.right, r.bottom);
@@ -94,18 +72,7 @@ const PixelBuffer& Win32PictureButton::scaled(const Picture& picture, PixelBuffe
     return cache;
 }
 
-void Win32PictureButton::paint(HDC dc) {
-    RECT client;
-    GetClientRect(hwnd_, &client);
-    if (client.right <= 0 || client.bottom <= 0) return;
-    if (!surface_ || surface_->width() != client.right || surface_->height() != client.bottom)
-        surface_ = std::make_unique<Dib>(client.right, client.bottom);
-    Dib& surface = *surface_;
-    // What lies beneath the button on the window, so transparent parts show the background.
-    POINT origin{0, 0};
-    MapWindowPoints(hwnd_, host_.hwnd(), &origin, 1);
-    surface.copyFrom(host_.backdrop(), PixelRect{origin.x, origin.y, client.right, client.bottom});
-
+void Win32PictureButton::draw(Dib& surface, const RECT& client) {
     const bool selectedLook = showsSelectedLook() && selPicture_ != nullptr;
     HDC memory = surface.dc();
     if (selectedLook) {
@@ -117,13 +84,7 @@ void Win32PictureButton::paint(HDC dc) {
         RECT face = client;
         DrawFrameControl(memory, &face, DFC_BUTTON,
                          DFCS_BUTTONPUSH | (pressed_ && cursorInside() ? DFCS_PUSHED : 0));
-        HGDIOBJ oldFont = SelectObject(memory, font_);
-        SetBkMode(memory, TRANSPARENT);
-        SetTextColor(memory, GetSysColor(COLOR_BTNTEXT));
-        std::wstring caption = widen(design_.caption);
-        DrawTextW(memory, caption.c_str(), static_cast<int>(caption.size()), &face,
-                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        SelectObject(memory, oldFont);
+        drawCaption(memory, face, GetSysColor(COLOR_BTNTEXT), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
     if (focused_) {
         // A 2-pixel black-and-white dotted mark: visible over light and dark pictures alike.
@@ -138,7 +99,6 @@ void Win32PictureButton::paint(HDC dc) {
         SelectObject(memory, oldPen);
         DeleteObject(pen);
     }
-    surface.drawTo(dc, 0, 0, client.right, client.bottom, 0, 0);
 }
 
 void Win32PictureButton::click() {
@@ -152,7 +112,7 @@ LRESULT Win32PictureButton::handleMessage(HWND hwnd, UINT message, WPARAM wParam
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:
-        return paintWith(hwnd, [this](HDC dc, const RECT&) { paint(dc); });
+        return paintOverBackdrop([this](Dib& surface, const RECT& client) { draw(surface, client); });
     case WM_MOUSEMOVE:
         if (!hovered_) {
             hovered_ = true;

@@ -70,7 +70,7 @@ std::vector<std::uint8_t> readPictureFile(const std::string& path) {
 }
 
 void dispatch(MSG& msg) {
-    // Tab, Shift+Tab, Enter and Space move between and press the launcher window's controls.
+    // Tab, Shift+Tab, Enter and Space move between and press the controls of windows that ask for it.
     HWND root = msg.hwnd != nullptr ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     if (root != nullptr && Win32Window::navigatesControls(root) && IsDialogMessageW(root, &msg)) return;
     TranslateMessage(&msg);
@@ -111,7 +111,8 @@ std::vector<DriveInfo> Win32Platform::drives() {
     for (int i = 0; i < 26; ++i) {
         if ((mask & (1u << i)) == 0) continue;
         const wchar_t root[] = {static_cast<wchar_t>(L'A' + i), L':', L'\\', 0};
-        result.push_back({static_cast<char>('A' + i), GetDriveTypeW(root) == DRIVE_CDROM});
+        const UINT type = GetDriveTypeW(root);
+        result.push_back({static_cast<char>('A' + i), type == DRIVE_CDROM, type == DRIVE_REMOVABLE});
     }
     return result;
 }
@@ -125,7 +126,9 @@ std::unique_ptr<RandomAccessFile> Win32Platform::openFile(const std::string& pat
     return openNativeFile(path, access);
 }
 
-std::unique_ptr<Window> Win32Platform::createWindow(WindowKind kind) { return std::make_unique<Win32Window>(kind); }
+std::unique_ptr<Window> Win32Platform::createWindow(const WindowOptions& options) {
+    return std::make_unique<Win32Window>(options);
+}
 
 void Win32Platform::messageBox(const std::string& text, const std::string& caption, MessageIcon icon) {
     UINT flags = MB_OK | MB_SETFOREGROUND | (icon == MessageIcon::Stop ? MB_ICONSTOP : 0);

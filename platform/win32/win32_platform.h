@@ -15,7 +15,7 @@ public:
     Picture loadPicture(const std::string& path) override;
     std::unique_ptr<RandomAccessFile> openFile(const std::string& path, FileAccess access) override;
 
-    std::unique_ptr<Window> createWindow(WindowKind kind) override;
+    std::unique_ptr<Window> createWindow(const WindowOptions& options) override;
     void messageBox(const std::string& text, const std::string& caption, MessageIcon icon) override;
     void pumpEvents() override;
     void runEventLoop() override;

@@ -11,9 +11,14 @@
 namespace platform::win32 {
 namespace {
 
-constexpr wchar_t kLauncherClass[] = L"TavimoLauncherWindow";
-constexpr wchar_t kSplashClass[] = L"TavimoSplashWindow";
-constexpr int kBlankSplashWidth = 320, kBlankSplashHeight = 240;
+constexpr wchar_t kClassName[] = L"TavimoWindow";
+// The window property that marks a window as one whose controls the keyboard moves between.
+constexpr wchar_t kNavigatesControls[] = L"TavimoNavigatesControls";
+constexpr int kBlankWidth = 320, kBlankHeight = 240;
+
+PixelRect centredOnScreen(int width, int height) {
+    return {(GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height};
+}
 
 HCURSOR cursorFor(MousePointer pointer) {
     return LoadCursorW(nullptr, pointer == MousePointer::Hourglass ? IDC_WAIT : IDC_ARROW);
@@ -21,35 +26,28 @@ HCURSOR cursorFor(MousePointer pointer) {
 
 }  // namespace
 
-Win32Window::Win32Window(WindowKind kind) : kind_(kind) {
-    if (kind == WindowKind::Splash) {
-        registerTargetClass(kSplashClass, 0, nullptr);
-        int x = (GetSystemMetrics(SM_CXSCREEN) - kBlankSplashWidth) / 2;
-        int y = (GetSystemMetrics(SM_CYSCREEN) - kBlankSplashHeight) / 2;
-        hwnd_ = createTargetWindow(this, WS_EX_TOOLWINDOW, kSplashClass, L"", WS_POPUP | WS_CLIPCHILDREN, x, y,
-                                   kBlankSplashWidth, kBlankSplashHeight, nullptr, 0);
-    } else {
-        registerTargetClass(kLauncherClass, 0, nullptr);
-        // WS_SYSMENU without a caption bar: no visible menu, but Alt+F4 reaches us as WM_CLOSE.
-        hwnd_ = createTargetWindow(this, WS_EX_APPWINDOW, kLauncherClass, L"",
-                                   WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, 0, 0,
-                                   GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, 0);
-    }
+Win32Window::Win32Window(const WindowOptions& options) : options_(options) {
+    registerTargetClass(kClassName, 0, nullptr);
+    const PixelRect r = options.centredOnPicture
+                            ? centredOnScreen(kBlankWidth, kBlankHeight)
+                            : PixelRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const DWORD exStyle = options.applicationWindow ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
+    // WS_SYSMENU without a caption bar: no visible menu, but Alt+F4 reaches us as WM_CLOSE.
+    const DWORD style = WS_POPUP | WS_CLIPCHILDREN | (options.applicationWindow ? WS_SYSMENU | WS_MINIMIZEBOX : 0);
+    hwnd_ = createTargetWindow(this, exStyle, kClassName, L"", style, r.left, r.top, r.width, r.height, nullptr, 0);
+    if (options.navigatesControls) SetPropW(hwnd_, kNavigatesControls, hwnd_);
     rebuild();
 }
 
 Win32Window::~Win32Window() {
     timers_.clear();
     controls_.clear();
+    RemovePropW(hwnd_, kNavigatesControls);
     destroyTargetWindow(hwnd_);
-    // Without its launcher window the event loop has nothing left to serve.
-    if (kind_ == WindowKind::Launcher) PostQuitMessage(0);
+    if (options_.endsEventLoop) PostQuitMessage(0);
 }
 
-bool Win32Window::navigatesControls(HWND root) {
-    wchar_t name[64] = {};
-    return GetClassNameW(root, name, 64) > 0 && std::wstring(name) == kLauncherClass;
-}
+bool Win32Window::navigatesControls(HWND root) { return GetPropW(root, kNavigatesControls) != nullptr; }
 
 void Win32Window::setCaption(const std::string& caption) {
     caption_ = caption;
@@ -58,16 +56,14 @@ void Win32Window::setCaption(const std::string& caption) {
 
 void Win32Window::setPicture(Picture picture) {
     picture_ = std::move(picture);
-    if (kind_ == WindowKind::Splash) fitSplashToPicture();
+    if (options_.centredOnPicture) centreOnPicture();
     rebuild();
 }
 
-void Win32Window::fitSplashToPicture() {
-    int width = picture_ ? picture_->width : kBlankSplashWidth;
-    int height = picture_ ? picture_->height : kBlankSplashHeight;
-    int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+void Win32Window::centreOnPicture() {
+    const PixelRect r = picture_ ? centredOnScreen(picture_->width, picture_->height)
+                                 : centredOnScreen(kBlankWidth, kBlankHeight);
+    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Window::setMousePointer(MousePointer pointer) {
@@ -101,9 +97,7 @@ WindowState Win32Window::windowState() const {
 }
 
 void Win32Window::show() {
-    // The splash never takes the activation: the launcher window behind it is the one the user
-    // works with, and an X11 session without a window manager would stall closing an active splash.
-    ShowWindow(hwnd_, kind_ == WindowKind::Splash ? SW_SHOWNOACTIVATE : SW_SHOW);
+    ShowWindow(hwnd_, options_.activatesOnShow ? SW_SHOW : SW_SHOWNOACTIVATE);
     UpdateWindow(hwnd_);
 }
 
@@ -127,8 +121,8 @@ Label& Win32Window::addLabel(const ControlDesign& design) {
     return adopt(std::make_unique<Win32Label>(*this, design, nextId_++));
 }
 
-DriveList& Win32Window::addDriveList(const ControlDesign& design) {
-    return adopt(std::make_unique<Win32DriveList>(*this, design, nextId_++));
+DriveList& Win32Window::addDriveList(const ControlDesign& design, const std::vector<DriveInfo>& drives) {
+    return adopt(std::make_unique<Win32DriveList>(*this, design, nextId_++, drives));
 }
 
 TextBox& Win32Window::addTextBox(const ControlDesign& design) {

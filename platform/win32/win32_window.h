@@ -1,13 +1,12 @@
 #pragma once
-// The windows the core creates. Both kinds draw the same way: the background picture scaled onto
-// the window (black around it), controls over it. A splash sizes itself to its picture and
-// centres on the primary screen; a launcher window is placed by the core.
+// The windows the core creates: the background picture scaled onto the window (black around it),
+// controls over it; placed, listed and shown as the core's WindowOptions say.
 #include <memory>
 #include <vector>
 
 #include "platform/canvas_layout.h"
 #include "platform/window.h"
-#include "platform/win32/canvas_host.h"
+#include "platform/win32/child_control.h"
 #include "platform/win32/message_target.h"
 #include "platform/win32/timer.h"
 
@@ -15,10 +14,11 @@ namespace platform::win32 {
 
 class Win32Window final : public Window, public CanvasHost, private MessageTarget {
 public:
-    explicit Win32Window(WindowKind kind);
+    explicit Win32Window(const WindowOptions& options);
     ~Win32Window() override;
 
-    // Whether keyboard navigation between controls applies to messages of this top-level window.
+    // Whether keyboard navigation between controls applies to messages of this top-level window:
+    // the windows created with WindowOptions::navigatesControls.
     static bool navigatesControls(HWND root);
 
     // Window
@@ -34,7 +34,7 @@ public:
     void placeOnTop(int x, int y, int width, int height) override;
     PictureButton& addPictureButton(const ControlDesign& design) override;
     Label& addLabel(const ControlDesign& design) override;
-    DriveList& addDriveList(const ControlDesign& design) override;
+    DriveList& addDriveList(const ControlDesign& design, const std::vector<DriveInfo>& drives) override;
     TextBox& addTextBox(const ControlDesign& design) override;
     Timer& addTimer(bool enabled, int intervalMilliseconds) override;
 
@@ -47,11 +47,11 @@ public:
 private:
     LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     void rebuild();
-    void fitSplashToPicture();
+    void centreOnPicture();
     template <class T>
     T& adopt(std::unique_ptr<T> control);
 
-    WindowKind kind_;
+    WindowOptions options_;
     HWND hwnd_ = nullptr;
     std::string caption_;
     Picture picture_;

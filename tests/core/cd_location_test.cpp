@@ -238,6 +238,9 @@ TEST(CdLocation, ThePickerProbesTheChosenDrive) {
     cd.disc('F', {"L5T1.dor", "L5T4.dor"});
     EXPECT_FALSE(cd.run());
     ASSERT_TRUE(cd.pickerShown());
+    std::string listed;
+    for (const platform::DriveInfo& d : cd.launch.view().driveList("DrvList").drives) listed += d.letter;
+    EXPECT_EQ(listed, "CF") << "the list offers the machine's drives";
     cd.launch.view().driveList("DrvList").current = "f: [LEVEL5]";
     EXPECT_FALSE(cd.machine.runToEnd([&] { cd.launch.view().button("cmdCDDriveOK").click(); }));
     EXPECT_EQ(cd.config().cdDrive, "F");

@@ -77,16 +77,16 @@ TEST(Splash, GoodLogoShowsWithHourglassAndClosesAfterTheLauncherIsShown) {
     installCourse(machine);
     Launch launch(machine);
     // Main pumps events twice: once with only the splash up, once with the launcher shown behind it.
-    using K = platform::WindowKind;
-    std::vector<std::vector<K>> seen;
+    std::vector<std::vector<std::string>> seen;
     std::vector<platform::MousePointer> splashPointers;
     std::vector<bool> splashPictures;
     auto look = [&] {
         seen.emplace_back();
         for (fake::FakeWindow* w : machine.windows()) {
             if (!w->shown) continue;
-            seen.back().push_back(w->kind);
-            if (w->kind == K::Splash) {
+            const bool launcher = w == machine.launcherWindow();
+            seen.back().push_back(launcher ? "launcher" : "splash");
+            if (!launcher) {
                 splashPointers.push_back(w->pointer);
                 splashPictures.push_back(w->picture != nullptr);
             }
@@ -97,7 +97,7 @@ TEST(Splash, GoodLogoShowsWithHourglassAndClosesAfterTheLauncherIsShown) {
         machine.schedule(look);
     });
     ASSERT_FALSE(launch.start());
-    EXPECT_EQ(seen, (std::vector<std::vector<K>>{{K::Splash}, {K::Splash, K::Launcher}}));
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"splash"}, {"splash", "launcher"}}));
     EXPECT_EQ(splashPointers, (std::vector<platform::MousePointer>(2, platform::MousePointer::Hourglass)));
     EXPECT_EQ(splashPictures, (std::vector<bool>{true, true})) << "the logo is on the splash while it is up";
     EXPECT_EQ(machine.pictureLoads.front(), kInstall + "ELogo.jpg");

@@ -1,0 +1,75 @@
+#include "platform/win32/child_control.h"
+
+#include "platform/win32/text.h"
+
+namespace platform::win32 {
+namespace {
+
+HFONT createDesignFont(const FontSpec& font, const CanvasLayout& layout) {
+    LOGFONTW spec{};
+    spec.lfHeight = -layout.fontPixels(font.points);  // negative: character height, as points are
+    spec.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
+    spec.lfCharSet = DEFAULT_CHARSET;
+    spec.lfQuality = CLEARTYPE_QUALITY;
+    std::wstring face = widen(font.face.empty() ? std::string("Arial") : font.face);
+    wcsncpy(spec.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    return CreateFontIndirectW(&spec);
+}
+
+}  // namespace
+
+ChildControl::~ChildControl() {
+    destroyTargetWindow(hwnd_);
+    if (font_ != nullptr) DeleteObject(font_);
+}
+
+void ChildControl::create(MessageTarget* target, DWORD exStyle, const wchar_t* className, DWORD style, int id) {
+    hwnd_ = createTargetWindow(target, exStyle, className, widen(design_.caption), style, 0, 0, 0, 0, host_.hwnd(), id);
+    drawsItself_ = target != nullptr;
+    relayout();
+    if (design_.visible) ShowWindow(hwnd_, SW_SHOWNA);
+}
+
+void ChildControl::relayout() {
+    const CanvasLayout& layout = host_.layout();
+    if (font_ != nullptr) DeleteObject(font_);
+    font_ = createDesignFont(design_.font, layout);
+    if (!drawsItself_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    PixelRect r = place(layout.rect(design_.left, design_.top, design_.width, design_.height));
+    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (drawsItself_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void ChildControl::show(bool visible) {
+    if (!visible && GetFocus() == hwnd_) SetFocus(host_.hwnd());
+    ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+bool ChildControl::shown() const { return (GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+LRESULT ChildControl::paintOverBackdrop(const std::function<void(Dib& surface, const RECT& client)>& draw) {
+    return paintWith(hwnd_, [&](HDC dc, const RECT&) {
+        RECT client;
+        GetClientRect(hwnd_, &client);
+        if (client.right <= 0 || client.bottom <= 0) return;
+        if (!surface_ || surface_->width() != client.right || surface_->height() != client.bottom)
+            surface_ = std::make_unique<Dib>(client.right, client.bottom);
+        // Transparent parts of the control show the window's background.
+        POINT origin{0, 0};
+        MapWindowPoints(hwnd_, host_.hwnd(), &origin, 1);
+        surface_->copyFrom(host_.backdrop(), PixelRect{origin.x, origin.y, client.right, client.bottom});
+        draw(*surface_, client);
+        surface_->drawTo(dc, 0, 0, client.right, client.bottom, 0, 0);
+    });
+}
+
+void ChildControl::drawCaption(HDC dc, RECT area, COLORREF colour, UINT format) const {
+    HGDIOBJ oldFont = SelectObject(dc, font_);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+    std::wstring caption = widen(design_.caption);
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &area, format | DT_NOPREFIX);
+    SelectObject(dc, oldFont);
+}
+
+}  // namespace platform::win32

@@ -1,0 +1,65 @@
+#pragma once
+// A control placed on a window: a child window laid out from its design on the window's canvas,
+// in the design's font, both rescaled whenever the window's layout changes.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+#include "platform/controls.h"
+#include "platform/win32/canvas_host.h"
+#include "platform/win32/message_target.h"
+
+namespace platform::win32 {
+
+class ChildControl {
+public:
+    virtual ~ChildControl();  // destroys the window and the font
+    ChildControl(const ChildControl&) = delete;
+    ChildControl& operator=(const ChildControl&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+    int tabIndex() const { return design_.tabIndex; }
+    void relayout();
+
+protected:
+    ChildControl(CanvasHost& host, const ControlDesign& design) : host_(host), design_(design) {}
+
+    // Creates the window with the design's caption as its text, lays it out and shows it when the
+    // design says so. `target` gets the messages of a class of our own; null for a system class,
+    // which then draws in the font it is sent.
+    void create(MessageTarget* target, DWORD exStyle, const wchar_t* className, DWORD style, int id);
+    // Hiding a control that has the keyboard focus hands the focus to the window.
+    void show(bool visible);
+    bool shown() const;
+    // The pixel rectangle the window takes for its design rectangle.
+    virtual PixelRect place(const PixelRect& design) const { return design; }
+
+    // Answers WM_PAINT of an own-drawn control off screen, so it never flickers: what lies beneath
+    // it on the window, then `draw` over that, then one copy to the screen.
+    LRESULT paintOverBackdrop(const std::function<void(Dib& surface, const RECT& client)>& draw);
+    // The caption in the design's font, transparently over what is already drawn.
+    void drawCaption(HDC dc, RECT area, COLORREF colour, UINT format) const;
+
+    CanvasHost& host_;
+    ControlDesign design_;
+
+private:
+    HWND hwnd_ = nullptr;
+    bool drawsItself_ = false;
+    HFONT font_ = nullptr;
+    std::unique_ptr<Dib> surface_;
+};
+
+// The members of the control interface that every control answers the same way.
+template <class Interface>
+class ChildControlBase : public Interface, public ChildControl {
+public:
+    void setVisible(bool visible) override { show(visible); }
+    bool visible() const override { return shown(); }
+
+protected:
+    using ChildControl::ChildControl;
+};
+
+}  // namespace platform::win32
