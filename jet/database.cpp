@@ -43,7 +43,8 @@ Database::Database(platform::RandomAccessFile& file, std::string name, std::stri
     pager_ = std::make_unique<Pager>(file, name_, layoutFor(header_.version), size);
     checkPassword(header_, password, name_);
     // Undeclared page encoding or damage shows first on the catalog's definition page.
-    const Bytes& catalog = pager_->page(kCatalogTdefPage);
+    PageRef catalogRef = pager_->page(kCatalogTdefPage);
+    const Bytes& catalog = *catalogRef;
     const Offset signature = layout().tdef.signature;
     bool ok = isPageOfType(catalog, kPageTdef) &&
               (!signature || std::equal(kTdefSignature.begin(), kTdefSignature.end(),
@@ -115,7 +116,8 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
         fail("Record too large: the row of table " + table.name + " on " + pageWhere + " would be " +
              std::to_string(newRow.size()) + " bytes, more than " + std::to_string(L.row.maxSize));
 
-    const Bytes& page = pager_->page(pageNo);
+    PageRef pageRef = pager_->page(pageNo);
+    const Bytes& page = *pageRef;
     DataPage parsed = parseDataPage(L, page, pageNo, pageWhere);
     if (row.location.dataSlot >= parsed.slots.size() ||
         !std::equal(row.bytes.begin(), row.bytes.end(), slotBytes(page, parsed.slots[row.location.dataSlot]).begin(),
