@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "jet/catalog.h"
+#include "jet/commit.h"
 #include "jet/data_page.h"
 #include "jet/page.h"
 #include "jet/text.h"
@@ -111,10 +112,17 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
         image.var[c->varIndex] = bytes.value_or(Bytes{});
         image.setPresent(c->number, bytes.has_value());
     }
+    // "Record too large: with the new value(s) of column(s) ..., the row of table ..."
+    auto tooLarge = [&] {
+        std::string s = planned.size() == 1 ? "Record too large: with the new value of column "
+                                            : "Record too large: with the new values of columns ";
+        for (std::size_t i = 0; i < planned.size(); ++i) s += (i ? ", " : "") + planned[i].first->name;
+        return s + ", the row of table " + table.name;
+    };
     Bytes newRow = encodeRow(L, image);
     if (newRow.size() > L.row.maxSize)
-        fail("Record too large: the row of table " + table.name + " on " + pageWhere + " would be " +
-             std::to_string(newRow.size()) + " bytes, more than " + std::to_string(L.row.maxSize));
+        fail(tooLarge() + " on " + pageWhere + " would be " + std::to_string(newRow.size()) + " bytes, more than " +
+             std::to_string(L.row.maxSize));
 
     PageRef pageRef = pager_->page(pageNo);
     const Bytes& page = *pageRef;
@@ -125,7 +133,7 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
         fail("The row of table " + table.name + " on " + pageWhere + " changed since it was read");
     Bytes image2 = rebuildDataPage(L, page, parsed, row.location.dataSlot, newRow);
     if (image2.empty())
-        fail("Record too large: the row of table " + table.name + " no longer fits " + pageWhere);
+        fail(tooLarge() + " no longer fits " + pageWhere);
 
     // Decode what we are about to write, so a fault in our own encoding never reaches the file.
     auto confirm = [&](const Bytes& pageImage, const char* stage) {
@@ -139,14 +147,9 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
         }
         return FirstRow{row.location, Bytes(stored.begin(), stored.end()), std::move(back)};
     };
-    confirm(image2, "the new row does not decode to the new values; nothing was written");
-
-    pager_->write(pageNo, image2);
-    pager_->flush();
-    Bytes onDisk = pager_->readFresh(pageNo);
-    if (onDisk != image2)
-        fail("Update of table " + table.name + " on " + pageWhere + " failed: the page read back differs from the page written");
-    return confirm(onDisk, "the page read back does not hold the new values");
+    FirstRow updated = confirm(image2, "the new row does not decode to the new values; nothing was written");
+    commitPage(*pager_, pageNo, image2, "the row of table " + table.name);
+    return updated;
 }
 
 }  // namespace jet
