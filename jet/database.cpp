@@ -68,13 +68,25 @@ TableDef Database::table(std::string_view tableName) {
 
 std::optional<FirstRow> Database::firstRow(const TableDef& table) {
     std::optional<FirstRow> first;
-    scanRows(*pager_, table, [&](const RowLocation& loc, ByteSpan bytes) {
-        std::string where = "row " + std::to_string(loc.dataSlot) + " of table " + table.name + " on " +
-                            pager_->where(loc.dataPage);
-        first = FirstRow{loc, Bytes(bytes.begin(), bytes.end()),
-                         decodeRow(layout(), bytes, table.hasVarColumns(), where)};
-        return false;
-    });
+    try {
+        scanRows(*pager_, table, [&](const RowLocation& loc, ByteSpan bytes) {
+            std::string where = "row " + std::to_string(loc.dataSlot) + " of table " + table.name + " on " +
+                                pager_->where(loc.dataPage);
+            RowImage image = decodeRow(layout(), bytes, table.hasVarColumns(), where);
+            // Every row carries at least one column and never more than its table ever had.
+            if (image.ncols == 0 || image.ncols > table.maxCols)
+                corrupt(where + ": the row carries " + std::to_string(image.ncols) + " columns, its table at most " +
+                        std::to_string(table.maxCols));
+            first = FirstRow{loc, Bytes(bytes.begin(), bytes.end()), std::move(image)};
+            return false;
+        });
+    } catch (const FormatError& e) {
+        // A row page that does not decode (one whose write was cut off, say) makes the file damaged.
+        const std::string detail = e.what();
+        if (detail.find(" is truncated or damaged: ") != std::string::npos || detail.find(" is damaged: ") != std::string::npos)
+            throw;
+        corrupt(platform::quoted(name_) + " is damaged: " + detail);
+    }
     return first;
 }
 

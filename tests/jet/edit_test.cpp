@@ -291,3 +291,39 @@ TEST(Edit, MemoValuesAreWrittenInsideTheRow) {
         EXPECT_NE(errorOf(bytes, "MSysObjects", {{"LvProp", "x"}}).find("only Text and Memo"), std::string::npos);
     }
 }
+
+TEST(Edit, APageTornAtSectorBoundariesIsDamagedOrWhollyOldOrNew) {
+    // What a power cut during the page write can leave on a disk of 512-byte sectors: any of the
+    // page's sectors new, the others old. The first hand-off on a new file grows the row, so the
+    // page's row table (first sector) and the row (last sectors) disagree in every mix that matters.
+    for (auto version : {jet::Version::Jet3, jet::Version::Jet4}) {
+        SCOPED_TRACE(version == jet::Version::Jet3 ? "Jet 3" : "Jet 4");
+        Bytes before = jettest::settingsFile(version);
+        Bytes after = jettest::edit(before, "Variables",
+                                    {{"CDPath", "C:\\Program Files\\Tavimo06\\English\\"}, {"Practicetype", "En"},
+                                     {"TermSelected", "0"}, {"LevelSelected", "5"},
+                                     {"HDPath", "C:\\Program Files\\Tavimo06\\"}, {"WinSys", "C:\\WINDOWS\\system32"}},
+                                    "tv5q06");
+        const auto oldValues = firstRowValues(before, "Variables", "tv5q06");
+        const auto newValues = firstRowValues(after, "Variables", "tv5q06");
+        const std::size_t pageSize = jet::layoutFor(version).pageSize, page = 6 * pageSize, sectors = pageSize / 512;
+        int damaged = 0;
+        for (unsigned mix = 1; mix + 1 < (1u << sectors); ++mix) {
+            Bytes torn = before;
+            for (std::size_t k = 0; k < sectors; ++k)
+                if (mix & (1u << k))
+                    std::copy_n(after.begin() + static_cast<std::ptrdiff_t>(page + 512 * k), 512,
+                                torn.begin() + static_cast<std::ptrdiff_t>(page + 512 * k));
+            try {
+                auto values = firstRowValues(torn, "Variables", "tv5q06");
+                EXPECT_TRUE(values == oldValues || values == newValues) << "sectors " << mix;
+            } catch (const jet::Error& e) {
+                ++damaged;
+                EXPECT_NE(std::string(e.what()).find("\"test.mdb\" is damaged: row 0 of table Variables on page 6 of \"test.mdb\""),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
+        EXPECT_GT(damaged, 0);
+    }
+}
