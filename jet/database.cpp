@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "jet/catalog.h"
+#include "jet/commit.h"
 #include "jet/data_page.h"
 #include "jet/page.h"
 #include "jet/text.h"
@@ -43,7 +44,8 @@ Database::Database(platform::RandomAccessFile& file, std::string name, std::stri
     pager_ = std::make_unique<Pager>(file, name_, layoutFor(header_.version), size);
     checkPassword(header_, password, name_);
     // Undeclared page encoding or damage shows first on the catalog's definition page.
-    const Bytes& catalog = pager_->page(kCatalogTdefPage);
+    PageRef catalogRef = pager_->page(kCatalogTdefPage);
+    const Bytes& catalog = *catalogRef;
     const Offset signature = layout().tdef.signature;
     bool ok = isPageOfType(catalog, kPageTdef) &&
               (!signature || std::equal(kTdefSignature.begin(), kTdefSignature.end(),
@@ -66,13 +68,25 @@ TableDef Database::table(std::string_view tableName) {
 
 std::optional<FirstRow> Database::firstRow(const TableDef& table) {
     std::optional<FirstRow> first;
-    scanRows(*pager_, table, [&](const RowLocation& loc, ByteSpan bytes) {
-        std::string where = "row " + std::to_string(loc.dataSlot) + " of table " + table.name + " on " +
-                            pager_->where(loc.dataPage);
-        first = FirstRow{loc, Bytes(bytes.begin(), bytes.end()),
-                         decodeRow(layout(), bytes, table.hasVarColumns(), where)};
-        return false;
-    });
+    try {
+        scanRows(*pager_, table, [&](const RowLocation& loc, ByteSpan bytes) {
+            std::string where = "row " + std::to_string(loc.dataSlot) + " of table " + table.name + " on " +
+                                pager_->where(loc.dataPage);
+            RowImage image = decodeRow(layout(), bytes, table.hasVarColumns(), where);
+            // Every row carries at least one column and never more than its table ever had.
+            if (image.ncols == 0 || image.ncols > table.maxCols)
+                corrupt(where + ": the row carries " + std::to_string(image.ncols) + " columns, its table at most " +
+                        std::to_string(table.maxCols));
+            first = FirstRow{loc, Bytes(bytes.begin(), bytes.end()), std::move(image)};
+            return false;
+        });
+    } catch (const FormatError& e) {
+        // A row page that does not decode (one whose write was cut off, say) makes the file damaged.
+        const std::string detail = e.what();
+        if (detail.find(" is truncated or damaged: ") != std::string::npos || detail.find(" is damaged: ") != std::string::npos)
+            throw;
+        corrupt(platform::quoted(name_) + " is damaged: " + detail);
+    }
     return first;
 }
 
@@ -110,12 +124,20 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
         image.var[c->varIndex] = bytes.value_or(Bytes{});
         image.setPresent(c->number, bytes.has_value());
     }
+    // "Record too large: with the new value(s) of column(s) ..., the row of table ..."
+    auto tooLarge = [&] {
+        std::string s = planned.size() == 1 ? "Record too large: with the new value of column "
+                                            : "Record too large: with the new values of columns ";
+        for (std::size_t i = 0; i < planned.size(); ++i) s += (i ? ", " : "") + planned[i].first->name;
+        return s + ", the row of table " + table.name;
+    };
     Bytes newRow = encodeRow(L, image);
     if (newRow.size() > L.row.maxSize)
-        fail("Record too large: the row of table " + table.name + " on " + pageWhere + " would be " +
-             std::to_string(newRow.size()) + " bytes, more than " + std::to_string(L.row.maxSize));
+        fail(tooLarge() + " on " + pageWhere + " would be " + std::to_string(newRow.size()) + " bytes, more than " +
+             std::to_string(L.row.maxSize));
 
-    const Bytes& page = pager_->page(pageNo);
+    PageRef pageRef = pager_->page(pageNo);
+    const Bytes& page = *pageRef;
     DataPage parsed = parseDataPage(L, page, pageNo, pageWhere);
     if (row.location.dataSlot >= parsed.slots.size() ||
         !std::equal(row.bytes.begin(), row.bytes.end(), slotBytes(page, parsed.slots[row.location.dataSlot]).begin(),
@@ -123,7 +145,7 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
         fail("The row of table " + table.name + " on " + pageWhere + " changed since it was read");
     Bytes image2 = rebuildDataPage(L, page, parsed, row.location.dataSlot, newRow);
     if (image2.empty())
-        fail("Record too large: the row of table " + table.name + " no longer fits " + pageWhere);
+        fail(tooLarge() + " no longer fits " + pageWhere);
 
     // Decode what we are about to write, so a fault in our own encoding never reaches the file.
     auto confirm = [&](const Bytes& pageImage, const char* stage) {
@@ -137,14 +159,9 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
         }
         return FirstRow{row.location, Bytes(stored.begin(), stored.end()), std::move(back)};
     };
-    confirm(image2, "the new row does not decode to the new values; nothing was written");
-
-    pager_->write(pageNo, image2);
-    pager_->flush();
-    Bytes onDisk = pager_->readFresh(pageNo);
-    if (onDisk != image2)
-        fail("Update of table " + table.name + " on " + pageWhere + " failed: the page read back differs from the page written");
-    return confirm(onDisk, "the page read back does not hold the new values");
+    FirstRow updated = confirm(image2, "the new row does not decode to the new values; nothing was written");
+    commitPage(*pager_, pageNo, image2, "the row of table " + table.name);
+    return updated;
 }
 
 }  // namespace jet

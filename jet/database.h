@@ -45,9 +45,9 @@ public:
     // A column's value as text; nullopt for NULL.
     std::optional<std::string> value(const TableDef& table, const FirstRow& row, const Column& column);
 
-    // Checks every change, builds the row's page anew and writes it in one write, flushes, reads it
-    // back and confirms the new values. Throws Error with nothing written when a check fails.
-    // Returns the row as it now stands.
+    // Checks every change, builds the row's page anew and commits it (commitPage: one write, flush,
+    // read-back). Throws Error with nothing written when a check fails, CommitError when the commit
+    // fails (the old page put back, or the file in need of attention). Returns the row as it now stands.
     FirstRow update(const TableDef& table, const FirstRow& row, const std::vector<Change>& changes);
 
 private:

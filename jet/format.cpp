@@ -15,6 +15,7 @@ constexpr Layout makeLayout(Version v) {
         .version = v,
         .formatVersion = jet4 ? 1u : 0u,
         .pageSize = jet4 ? 4096u : 2048u,
+        .maxFileSize = jet4 ? (std::uint64_t{1} << 31) : (std::uint64_t{1} << 30),
         .header =
             {
                 .maskedLength = pick(126, 128),

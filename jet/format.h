@@ -18,6 +18,7 @@ struct Layout {
     Version version;
     std::uint32_t formatVersion;  // u32 at kHeaderVersion (§1)
     std::uint32_t pageSize;       // §1
+    std::uint64_t maxFileSize;    // the largest database the engine of that version keeps (1 GB / 2 GB)
 
     // Page 0, offsets in the decoded page (§2).
     struct HeaderFields {
@@ -116,6 +117,8 @@ inline constexpr std::uint32_t kPageNumberMask = 0x00FFFFFF;
 
 // The catalog's definition is always here (§3).
 inline constexpr std::uint32_t kCatalogTdefPage = 2;
+// Header, global usage map and the catalog's definition: no database has fewer pages.
+inline constexpr std::uint32_t kMinPages = 3;
 
 // Data pages (§6).
 inline constexpr std::size_t kDataPageFreeSpace = 2;  // u16

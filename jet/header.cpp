@@ -94,7 +94,8 @@ void applyHeaderMask(Bytes& page0, Version version) {
 
 Header readHeader(ByteSpan probe, std::uint64_t fileSize, const std::string& name) {
     const std::string file = platform::quoted(name);
-    if (probe.size() < kHeaderProbeSize) fail(file + " is not a Jet database: the file is too short");
+    if (probe.size() < kHeaderProbeSize)
+        fail(file + " is too small to be a database (" + std::to_string(fileSize) + " bytes)");
     View v(probe, file + " header");
     auto engine = std::string_view(reinterpret_cast<const char*>(probe.data()) + kHeaderEngineName, kEngineNameLength);
     if (engine.substr(0, kMsisamEngine.size()) == kMsisamEngine)
@@ -110,9 +111,16 @@ Header readHeader(ByteSpan probe, std::uint64_t fileSize, const std::string& nam
     Header h;
     h.version = *version;
     const Layout& layout = layoutFor(h.version);
-    if (fileSize < static_cast<std::uint64_t>(layout.pageSize) * 3 || fileSize % layout.pageSize != 0)
+    const std::string pages = std::to_string(layout.pageSize) + "-byte pages";
+    if (fileSize < static_cast<std::uint64_t>(layout.pageSize) * kMinPages)
+        fail(file + " is too small to be a database: " + std::to_string(fileSize) + " bytes, fewer than " +
+             std::to_string(kMinPages) + " " + pages);
+    if (fileSize % layout.pageSize != 0)
         fail(file + " is truncated or damaged: its size (" + std::to_string(fileSize) +
-             " bytes) is not a whole number of " + std::to_string(layout.pageSize) + "-byte pages of a database");
+             " bytes) is not a whole number of " + pages);
+    if (fileSize > layout.maxFileSize)
+        fail(file + " is larger than a database of its format can be: " + std::to_string(fileSize) +
+             " bytes, more than " + std::to_string(layout.maxFileSize >> 30) + " GB");
 
     Bytes decoded(probe.begin(), probe.end());
     applyHeaderMask(decoded, h.version);

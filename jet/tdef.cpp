@@ -18,7 +18,8 @@ Bytes assemble(Pager& pager, std::uint32_t first, const std::string& what) {
     while (page != 0) {
         if (!seen.insert(page).second || seen.size() > kMaxTdefPages)
             corrupt(what + ": its definition pages form a loop");
-        const Bytes& p = pager.pageOfType(page, kPageTdef, "part of the definition of " + what);
+        PageRef ref = pager.pageOfType(page, kPageTdef, "part of the definition of " + what);
+        const Bytes& p = *ref;
         if (buffer.empty())
             buffer = p;
         else

@@ -120,8 +120,11 @@ bool isWesternCodePage(std::uint16_t codePage) { return codePage == kCodePage125
 
 std::optional<std::uint8_t> toCp1252(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<std::uint8_t>(c);
-    for (std::size_t i = 0; i < kCp1252High.size(); ++i)
-        if (kCp1252High[i] != 0 && kCp1252High[i] == c) return static_cast<std::uint8_t>(0x80 + i);
+    for (std::size_t i = 0; i < kCp1252High.size(); ++i) {
+        // The five unassigned bytes read as the C1 controls of the same number, and go back as they came.
+        char16_t read = kCp1252High[i] != 0 ? kCp1252High[i] : static_cast<char16_t>(0x80 + i);
+        if (read == c) return static_cast<std::uint8_t>(0x80 + i);
+    }
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "jet/usage_map.h"
 
-#include <algorithm>
+#include <bit>
+#include <optional>
 
 #include "jet/data_page.h"
 
@@ -8,53 +9,83 @@ namespace jet {
 
 namespace {
 
-void addBits(std::vector<std::uint32_t>& out, ByteSpan bitmap, std::uint64_t firstPage, std::uint32_t pageCount) {
+using Visit = std::function<bool(std::uint32_t)>;
+
+// Bit b of byte i (LSB first) stands for page firstPage + 8i + b. False when `visit` stopped.
+bool visitBits(ByteSpan bitmap, std::uint64_t firstPage, const Visit& visit) {
     for (std::size_t i = 0; i < bitmap.size(); ++i) {
-        if (bitmap[i] == 0) continue;
-        for (unsigned b = 0; b < 8; ++b) {
-            if (!((bitmap[i] >> b) & 1u)) continue;
-            std::uint64_t page = firstPage + 8 * i + b;
-            if (page < pageCount) out.push_back(static_cast<std::uint32_t>(page));
+        for (unsigned bits = bitmap[i]; bits != 0; bits &= bits - 1) {
+            auto page = static_cast<std::uint32_t>(firstPage + 8 * i + static_cast<unsigned>(std::countr_zero(bits)));
+            if (!visit(page)) return false;
         }
     }
+    return true;
 }
+
+std::optional<std::uint64_t> lastBit(ByteSpan bitmap, std::uint64_t firstPage) {
+    for (std::size_t i = bitmap.size(); i-- > 0;)
+        if (bitmap[i] != 0) return firstPage + 8 * i + static_cast<unsigned>(std::bit_width(unsigned{bitmap[i]})) - 1;
+    return std::nullopt;
+}
+
+// The two kinds of map (format notes §5), walked twice: once to find the highest page, once to visit.
+class MapWalk {
+public:
+    MapWalk(Pager& pager, RowPointer pointer, const std::string& what)
+        : pager_(pager), what_(what), row_(rowAtPointer(pager, pointer, what)), view_(row_.bytes, what),
+          type_(view_.u8(kMapType)) {
+        if (type_ != kMapInline && type_ != kMapReference)
+            corrupt(what + ": unknown usage map type " + std::to_string(type_));
+    }
+
+    // Calls `part` with each bitmap and the page its first bit stands for, until it returns false.
+    template <class Part>
+    void parts(Part&& part) {
+        if (type_ == kMapInline) {
+            const std::size_t size = row_.bytes.size();
+            part(view_.sub(kInlineMapBitmap, size - std::min(size, kInlineMapBitmap)), view_.u32(kInlineMapStartPage));
+            return;
+        }
+        const std::uint64_t perPage = static_cast<std::uint64_t>(pager_.pageSize() - kBitmapPageHeader) * 8;
+        for (std::size_t k = 0; kReferenceMapPages + 4 * k + 4 <= row_.bytes.size(); ++k) {
+            std::uint32_t mapPage = view_.u32(kReferenceMapPages + 4 * k);
+            if (mapPage == 0) continue;
+            PageRef p = pager_.pageOfType(mapPage, kPageUsageBitmap, "a usage bitmap of " + what_);
+            if (!part(ByteSpan(*p).subspan(kBitmapPageHeader), k * perPage)) return;
+        }
+    }
+
+private:
+    Pager& pager_;
+    const std::string& what_;
+    StoredRow row_;
+    View view_;
+    std::uint8_t type_;
+};
 
 }  // namespace
 
-ByteSpan rowAtPointer(Pager& pager, RowPointer pointer, const std::string& what) {
+StoredRow rowAtPointer(Pager& pager, RowPointer pointer, const std::string& what) {
     const std::uint32_t pageNo = pointer.page;
     const std::size_t slot = pointer.row;
-    const Bytes& page = pager.pageOfType(pageNo, kPageData, "a data page holding " + what);
-    DataPage d = parseDataPage(pager.layout(), page, pageNo, pager.where(pageNo));
+    PageRef page = pager.pageOfType(pageNo, kPageData, "a data page holding " + what);
+    DataPage d = parseDataPage(pager.layout(), *page, pageNo, pager.where(pageNo));
     if (slot >= d.slots.size())
         corrupt(what + ": row " + std::to_string(slot) + " does not exist on " + pager.where(pageNo));
-    return slotBytes(page, d.slots[slot]);
+    ByteSpan bytes = slotBytes(*page, d.slots[slot]);
+    return {std::move(page), bytes};
 }
 
-std::vector<std::uint32_t> readUsageMap(Pager& pager, RowPointer pointer, const std::string& what) {
-    ByteSpan row = rowAtPointer(pager, pointer, what);
-    View v(row, what);
-    std::vector<std::uint32_t> pages;
-    std::uint8_t type = v.u8(kMapType);
-    if (type == kMapInline) {
-        std::uint32_t start = v.u32(kInlineMapStartPage);
-        addBits(pages, v.sub(kInlineMapBitmap, row.size() - std::min(row.size(), kInlineMapBitmap)), start,
-                pager.pageCount());
-    } else if (type == kMapReference) {
-        const std::size_t perPage = (pager.pageSize() - kBitmapPageHeader) * 8;
-        for (std::size_t k = 0; kReferenceMapPages + 4 * k + 4 <= row.size(); ++k) {
-            std::uint32_t mapPage = v.u32(kReferenceMapPages + 4 * k);
-            if (mapPage == 0) continue;
-            const Bytes& p = pager.pageOfType(mapPage, kPageUsageBitmap, "a usage bitmap of " + what);
-            addBits(pages, ByteSpan(p).subspan(kBitmapPageHeader), static_cast<std::uint64_t>(k) * perPage,
-                    pager.pageCount());
-        }
-    } else {
-        corrupt(what + ": unknown usage map type " + std::to_string(type));
-    }
-    std::sort(pages.begin(), pages.end());
-    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
-    return pages;
+void forEachMappedPage(Pager& pager, RowPointer pointer, const std::string& what, const Visit& visit) {
+    MapWalk walk(pager, pointer, what);
+    std::optional<std::uint64_t> last;
+    walk.parts([&](ByteSpan bitmap, std::uint64_t first) {
+        if (auto l = lastBit(bitmap, first)) last = std::max(last.value_or(0), *l);
+        return true;
+    });
+    if (last && *last >= pager.pageCount())
+        pager.truncated(what + " names page " + std::to_string(*last) + ", " + pager.beyondTheEnd());
+    walk.parts([&](ByteSpan bitmap, std::uint64_t first) { return visitBits(bitmap, first, visit); });
 }
 
 Bytes buildInlineMap(const std::vector<std::uint32_t>& pages, std::size_t bitmapBytes) {

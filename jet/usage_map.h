@@ -1,6 +1,7 @@
 #pragma once
 // Usage maps: the sets of pages a table owns (inline bitmaps or references to bitmap pages).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,11 +10,20 @@
 
 namespace jet {
 
-// Bytes of the row `pointer` names (its page must be a data page). `what` is for messages.
-ByteSpan rowAtPointer(Pager& pager, RowPointer pointer, const std::string& what);
+// The bytes of a row and the page that holds them, kept alive together.
+struct StoredRow {
+    PageRef page;
+    ByteSpan bytes;
+};
 
-// Pages in the map at `pointer`, ascending, limited to pages inside the file.
-std::vector<std::uint32_t> readUsageMap(Pager& pager, RowPointer pointer, const std::string& what);
+// The row `pointer` names (its page must be a data page). `what` is for messages.
+StoredRow rowAtPointer(Pager& pager, RowPointer pointer, const std::string& what);
+
+// Calls `visit` for each page of the map at `pointer`, ascending, until it returns false. Pages are
+// produced one at a time, since a damaged map may claim millions. Throws FormatError (truncated or
+// damaged) before the first call when the map names a page beyond the end of the file.
+void forEachMappedPage(Pager& pager, RowPointer pointer, const std::string& what,
+                       const std::function<bool(std::uint32_t)>& visit);
 
 // An inline map row (type 0, start page 0) holding `pages`, `bitmapBytes` long.
 Bytes buildInlineMap(const std::vector<std::uint32_t>& pages, std::size_t bitmapBytes);

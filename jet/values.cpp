@@ -74,7 +74,8 @@ Bytes readLongValue(Pager& pager, ByteSpan memo, const std::string& where) {
     }
     RowPointer pointer = RowPointer::decode(v.u32(kLongValuePointer));
     if (head & kLongValueSingleRow) {
-        ByteSpan d = rowAtPointer(pager, pointer, "long value of " + where);
+        StoredRow row = rowAtPointer(pager, pointer, "long value of " + where);
+        ByteSpan d = row.bytes;
         return Bytes(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(std::min(length, d.size())));
     }
     Bytes out;
@@ -82,7 +83,8 @@ Bytes readLongValue(Pager& pager, ByteSpan memo, const std::string& where) {
     while (!pointer.isNull() && out.size() < length) {
         if (!seen.insert(pointer).second || seen.size() > kMaxLongValueRows)
             corrupt("long value of " + where + ": its chain of rows loops");
-        ByteSpan d = rowAtPointer(pager, pointer, "long value of " + where);
+        StoredRow row = rowAtPointer(pager, pointer, "long value of " + where);
+        ByteSpan d = row.bytes;
         View dv(d, "long value of " + where);
         pointer = RowPointer::decode(dv.u32(kLvalNextRow));
         out.insert(out.end(), d.begin() + kLvalData, d.end());

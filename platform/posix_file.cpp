@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/error.h"
 #include "platform/file.h"
@@ -13,18 +14,29 @@
 namespace platform {
 namespace {
 
-std::string describe(const std::string& what, const std::string& path) {
-    return what + " " + quoted(path) + ": " + std::strerror(errno);
+std::string describe(const std::string& what, const std::string& path, int code) {
+    return what + " " + platform::quoted(path) + ": " + std::strerror(code);
+}
+
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
 }
 
 class PosixFile final : public RandomAccessFile {
 public:
-    PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    // `syncFolder`: the file is new, and its folder's entry for it must reach the disk on flush.
+    PosixFile(int fd, std::string path, bool syncFolder) : fd_(fd), path_(std::move(path)), syncFolder_(syncFolder) {}
     ~PosixFile() override { ::close(fd_); }
+    PosixFile(const PosixFile&) = delete;
+    PosixFile& operator=(const PosixFile&) = delete;
 
     std::uint64_t size() override {
         struct stat st {};
-        if (::fstat(fd_, &st) != 0) throw Error(describe("Cannot read the size of", path_));
+        if (::fstat(fd_, &st) != 0) throw Error(describe("Cannot read the size of", path_, errno));
         return static_cast<std::uint64_t>(st.st_size);
     }
 
@@ -33,8 +45,8 @@ public:
         while (n > 0) {
             ssize_t got = ::pread(fd_, out, n, static_cast<off_t>(offset));
             if (got < 0 && errno == EINTR) continue;
-            if (got < 0) throw Error(describe("Cannot read", path_));
-            if (got == 0) throw Error("Cannot read " + quoted(path_) + ": the file ends early");
+            if (got < 0) throw Error(describe("Cannot read", path_, errno));
+            if (got == 0) throw Error("Cannot read " + platform::quoted(path_) + ": the file ends early");
             out += got;
             offset += static_cast<std::uint64_t>(got);
             n -= static_cast<std::size_t>(got);
@@ -42,41 +54,69 @@ public:
     }
 
     void writeAt(std::uint64_t offset, const void* buffer, std::size_t n) override {
-        const auto* in = static_cast<const char*>(buffer);
-        while (n > 0) {
-            ssize_t put = ::pwrite(fd_, in, n, static_cast<off_t>(offset));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) throw Error(describe("Cannot write", path_));
-            in += put;
-            offset += static_cast<std::uint64_t>(put);
-            n -= static_cast<std::size_t>(put);
-        }
+        ssize_t put;
+        do {
+            put = ::pwrite(fd_, buffer, n, static_cast<off_t>(offset));
+        } while (put < 0 && errno == EINTR);
+        if (put < 0) throw Error(describe("Cannot write", path_, errno));
+        // A regular file takes less only when it cannot take more (full disk, size limit); going on
+        // would only learn the reason after writing a further part.
+        if (static_cast<std::size_t>(put) < n)
+            throw Error("Cannot write " + platform::quoted(path_) + ": only " + std::to_string(put) + " of " + std::to_string(n) +
+                        " bytes were written");
     }
 
     void flush() override {
-        if (::fsync(fd_) != 0) throw Error(describe("Cannot flush", path_));
+        if (::fsync(fd_) != 0) throw Error(describe("Cannot flush", path_, errno));
+        if (!syncFolder_) return;
+        std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+        if (folder.empty()) folder = ".";
+        int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0) throw Error(describe("Cannot flush the folder of", path_, errno));
+        int failed = ::fsync(dir) != 0 ? errno : 0;
+        ::close(dir);
+        if (failed) throw Error(describe("Cannot flush the folder of", path_, failed));
+        syncFolder_ = false;
     }
 
 private:
     int fd_;
     std::string path_;
+    bool syncFolder_;
 };
 
 }  // namespace
 
 std::unique_ptr<RandomAccessFile> openNativeFile(const std::string& path, FileAccess access) {
-    int fd = ::open(path.c_str(), (access == FileAccess::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0) throw Error(describe("Cannot open", path));
+    // Non-blocking, so that opening a pipe or device cannot wait; a regular file is checked next.
+    int fd = ::open(path.c_str(), (access == FileAccess::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) throw Error(describe("Cannot open", path, errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int saved = errno;
+        ::close(fd);
+        throw Error(describe("Cannot open", path, saved));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw Error("Cannot open " + platform::quoted(path) + ": it is " + kindOf(st.st_mode) + ", not a file");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // A writer takes an exclusive advisory lock so that two writers never interleave;
     // it stands in for the sharing mode the Windows build opens with.
     if (access == FileAccess::ReadWrite && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int saved = errno;
         ::close(fd);
-        if (saved == EWOULDBLOCK) throw FileInUse("Cannot open " + quoted(path) + ": the database is in use by another program");
-        errno = saved;
-        throw Error(describe("Cannot lock", path));
+        if (saved == EWOULDBLOCK) throw FileInUse("Cannot open " + platform::quoted(path) + ": the database is in use by another program");
+        throw Error(describe("Cannot lock", path, saved));
     }
-    return std::make_unique<PosixFile>(fd, path);
+    return std::make_unique<PosixFile>(fd, path, false);
+}
+
+std::unique_ptr<RandomAccessFile> createNativeFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) throw Error(describe("Cannot create", path, errno));
+    return std::make_unique<PosixFile>(fd, path, true);
 }
 
 }  // namespace platform

@@ -53,7 +53,11 @@ public:
             OVERLAPPED at = positioned(offset);
             DWORD put = 0;
             if (!WriteFile(handle_, in, chunk, &put, &at)) throw Error(describe("Cannot write", path_, GetLastError()));
-            if (put == 0) throw Error("Cannot write " + quoted(path_) + ": nothing was written");
+            // A disk file takes less only when it cannot take more; going on would only learn the
+            // reason after writing a further part.
+            if (put < chunk)
+                throw Error("Cannot write " + quoted(path_) + ": only " + std::to_string(put) + " of " +
+                            std::to_string(chunk) + " bytes were written");
             in += put;
             offset += put;
             n -= put;
@@ -95,6 +99,20 @@ std::unique_ptr<RandomAccessFile> openNativeFile(const std::string& path, FileAc
             throw FileInUse("Cannot open " + quoted(path) + ": the file is in use by another program");
         throw Error(describe("Cannot open", path, code));
     }
+    // A pipe or a device (CON, COM1, ...) could make a read wait for ever.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        throw Error("Cannot open " + quoted(path) + ": it is a device or pipe, not a file");
+    }
+    return std::make_unique<Win32File>(handle, path);
+}
+
+std::unique_ptr<RandomAccessFile> createNativeFile(const std::string& path) {
+    // CREATE_NEW fails on an existing file. Windows documents no flush of a folder: the file's own
+    // flush is all there is.
+    HANDLE handle = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw Error(describe("Cannot create", path, GetLastError()));
     return std::make_unique<Win32File>(handle, path);
 }
 

@@ -109,34 +109,25 @@ namespace {
 
 const std::string kDatabase = kInstall + "Variables.dor";
 
-// Pages whose bytes a failed write changed.
-std::vector<std::size_t> changedPages(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
-                                      jet::Version version) {
-    const std::size_t size = jet::layoutFor(version).pageSize;
-    std::vector<std::size_t> pages;
-    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i)
-        if (i >= a.size() || i >= b.size() || a[i] != b[i])
-            if (pages.empty() || pages.back() != i / size) pages.push_back(i / size);
-    return pages;
-}
+struct Fault {
+    const char* name;
+    void (*arm)(fake::FaultPlan&);
+    const char* message;
+};
+
+// Each fault fires on the commit's page write or flush; the commit then puts the old page back.
+const Fault kFaults[] = {
+    {"page write fails", [](fake::FaultPlan& f) { f.failWrite(1); }, "Cannot write "},
+    {"page write stops half-way", [](fake::FaultPlan& f) { f.tearWrite(1); }, "Cannot write "},
+    {"flush fails", [](fake::FaultPlan& f) { f.failFlush(1); }, "Cannot flush "},
+    {"page read back differs", [](fake::FaultPlan& f) { f.corruptWrite(1); }, "the page read back differs"},
+};
 
 }  // namespace
 
-TEST(SettingsOnJet, AHandOffWhoseCommitFailsIsReportedAndStartsNothing) {
-    struct Case {
-        const char* name;
-        void (*arm)(fake::FaultPlan&);
-        const char* message;
-        bool fileAsItWas;
-    };
-    const Case cases[] = {
-        {"page write fails", [](fake::FaultPlan& f) { f.failWrite(1); }, "Cannot write ", true},
-        {"page write stops half-way", [](fake::FaultPlan& f) { f.tearWrite(1); }, "Cannot write ", false},
-        {"flush fails", [](fake::FaultPlan& f) { f.failFlush(1); }, "Cannot flush ", false},
-        {"page read back differs", [](fake::FaultPlan& f) { f.corruptWrite(1); }, "the page read back differs", false},
-    };
+TEST(SettingsOnJet, AHandOffWhoseCommitFailsIsReportedStartsNothingAndLeavesTheRecord) {
     for (jet::Version version : {jet::Version::Jet3, jet::Version::Jet4}) {
-        for (const Case& c : cases) {
+        for (const Fault& c : kFaults) {
             SCOPED_TRACE(std::string(c.name) + (version == jet::Version::Jet3 ? ", Jet 3" : ", Jet 4"));
             JetLaunch run(version, false);
             ASSERT_FALSE(run.launch.start());
@@ -147,76 +138,57 @@ TEST(SettingsOnJet, AHandOffWhoseCommitFailsIsReportedAndStartsNothing) {
             const std::string& text = run.machine.messages[0].text;
             EXPECT_NE(text.find(c.message), std::string::npos) << text;
             EXPECT_NE(text.find(platform::quoted(kDatabase)), std::string::npos) << text;
+            EXPECT_NE(text.find("; the row of table Variables was left as it was"), std::string::npos) << text;
             EXPECT_EQ(run.machine.messages[0].icon, platform::MessageIcon::Stop);
             EXPECT_TRUE(run.machine.programStarts.empty());
-            EXPECT_EQ(run.machine.faults(kDatabase).writes, 1);
-            const auto after = run.machine.fileBytes(kDatabase);
-            if (c.fileAsItWas) {
-                EXPECT_EQ(after, before);
-            } else {
-                // The write reached the record's page and no other. After a torn or wrong write that
-                // page is not the old one: putting it back is the engine's commit's to do, and not
-                // done yet; until then the error above is all that guards the next run.
-                EXPECT_EQ(changedPages(before, after, version).size(), 1u);
-            }
+            EXPECT_EQ(run.machine.faults(kDatabase).writes, 2);  // the new page, then the old one back
+            EXPECT_EQ(run.machine.fileBytes(kDatabase), before);
         }
     }
 }
 
-TEST(SettingsOnJet, ACdRecordWriteWhoseFlushFailsNeverEndsInSuccessOverABadFile) {
-    {
-        // During discovery every failure on the disc's drive is passed over; the page itself was
-        // written whole, and the hand-off's own commit flushes the file.
-        JetLaunch run(jet::Version::Jet3, true);
+TEST(SettingsOnJet, ACdRecordWriteThatFailsDuringDiscoveryLeavesTheRecordForTheHandOff) {
+    // Discovery passes the failure over; the file is as it was before the CD write, so the hand-off
+    // commits its own columns over the old record, whose drive columns are the earlier run's.
+    for (const Fault& c : kFaults) {
+        SCOPED_TRACE(c.name);
+        JetLaunch run(jet::Version::Jet4, true);
         ASSERT_FALSE(run.launch.start());
-        run.machine.faults(kDatabase).failFlush(1);
+        const auto before = run.machine.fileBytes(kDatabase);
+        c.arm(run.machine.faults(kDatabase));
         ASSERT_FALSE(run.machine.runUntilIdle());
         EXPECT_TRUE(run.machine.messages.empty());
-        EXPECT_EQ(run.machine.faults(kDatabase).flushes, 1);
+        EXPECT_EQ(run.machine.fileBytes(kDatabase), before);
         EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdScience").click(); }), 0);
-        EXPECT_EQ(run.machine.faults(kDatabase).flushes, 2);
         auto record = readRecord(run.machine, kPassword);
         EXPECT_EQ(record["CDPath"], "E:\\Science\\");
-        EXPECT_EQ(record["CDDrive"], "E");
-        EXPECT_EQ(record["CDDriveSpecified"], "1");
-        EXPECT_EQ(run.machine.programStarts.size(), 1u);
-    }
-    {
-        // From the drive picker the failure is shown, naming the file; the pass had laid the menu
-        // out before the write, and the hand-off then commits the whole record.
-        JetLaunch run(jet::Version::Jet4, true);
-        run.machine.setDrives({{'C', false}, {'E', false, true, "LEVEL5"}});
-        ASSERT_FALSE(run.launch.start());
-        ASSERT_FALSE(run.machine.runUntilIdle());
-        ASSERT_TRUE(run.launch.view().driveList("DrvList").visible());
-        run.launch.view().driveList("DrvList").current = "e: [LEVEL5]";
-        run.machine.faults(kDatabase).failFlush(1);
-        EXPECT_FALSE(run.machine.runToEnd([&] { run.launch.view().button("cmdCDDriveOK").click(); }));
-        ASSERT_EQ(run.machine.messages.size(), 1u);
-        const std::string& text = run.machine.messages[0].text;
-        EXPECT_NE(text.find("Cannot flush " + platform::quoted(kDatabase)), std::string::npos) << text;
-        EXPECT_EQ(run.launch.visibleSubjects().size(), 3u);
-        EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 0);
-        auto record = readRecord(run.machine, kPassword);
-        EXPECT_EQ(record["CDPath"], "E:\\Maths\\");
-        EXPECT_EQ(record["CDDrive"], "E");
+        EXPECT_EQ(record["TermSelected"], "2");
+        EXPECT_EQ(record["CDDrive"], "X");
+        EXPECT_EQ(record["CDDriveSpecified"], "0");
         EXPECT_EQ(run.machine.programStarts.size(), 1u);
     }
 }
 
-TEST(SettingsOnJet, ARecordTornByAFailedCdWriteStopsTheHandOff) {
-    // Discovery passes the failure over; the hand-off then finds the damaged page and says so
-    // instead of writing over it. Not covered: a CD write that stores wrong bytes can leave a page
-    // that still reads, as other values, and the hand-off then commits over it. Putting the old
-    // page back after a failed write is the engine's commit's to do.
-    JetLaunch run(jet::Version::Jet4, true);
+TEST(SettingsOnJet, ACdRecordWriteThatFailsFromThePickerIsShownAndLeavesTheRecord) {
+    // The pass had laid the menu out before the write; the hand-off then commits its own columns.
+    JetLaunch run(jet::Version::Jet3, true);
+    run.machine.setDrives({{'C', false}, {'E', false, true, "LEVEL5"}});
     ASSERT_FALSE(run.launch.start());
-    run.machine.faults(kDatabase).tearWrite(1);
     ASSERT_FALSE(run.machine.runUntilIdle());
-    EXPECT_TRUE(run.machine.messages.empty());
-    EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdEnglish").click(); }), 1);
+    ASSERT_TRUE(run.launch.view().driveList("DrvList").visible());
+    run.launch.view().driveList("DrvList").current = "e: [LEVEL5]";
+    const auto before = run.machine.fileBytes(kDatabase);
+    run.machine.faults(kDatabase).failFlush(1);
+    EXPECT_FALSE(run.machine.runToEnd([&] { run.launch.view().button("cmdCDDriveOK").click(); }));
     ASSERT_EQ(run.machine.messages.size(), 1u);
-    EXPECT_NE(run.machine.messages[0].text.find(platform::quoted(kDatabase)), std::string::npos)
-        << run.machine.messages[0].text;
-    EXPECT_TRUE(run.machine.programStarts.empty());
+    const std::string& text = run.machine.messages[0].text;
+    EXPECT_NE(text.find("Cannot flush " + platform::quoted(kDatabase)), std::string::npos) << text;
+    EXPECT_NE(text.find("was left as it was"), std::string::npos) << text;
+    EXPECT_EQ(run.machine.fileBytes(kDatabase), before);
+    EXPECT_EQ(run.launch.visibleSubjects().size(), 3u);
+    EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 0);
+    auto record = readRecord(run.machine, kPassword);
+    EXPECT_EQ(record["CDPath"], "E:\\Maths\\");
+    EXPECT_EQ(record["CDDrive"], "X");
+    EXPECT_EQ(run.machine.programStarts.size(), 1u);
 }

@@ -126,21 +126,18 @@ TEST_F(DataSourceTest, FileHeldByAnotherProgramIsNotWritten) {
     EXPECT_EQ(stored("CDPath"), "E:\\");
 }
 
-TEST_F(DataSourceTest, ACommitThatFailsOnTheDiskIsReportedAndNeverShownAsDone) {
+TEST_F(DataSourceTest, ACommitThatFailsOnTheDiskLeavesTheRecordAsItWas) {
     const jet::Bytes original = platform.fileBytes(kPath);
     struct Case {
         const char* name;
         void (*arm)(fake::FaultPlan&);
         const char* message;
-        bool fileAsItWas;
     };
-    // A torn or wrong page is left as the failed write made it: putting the old page back is the
-    // engine's commit's to do, and not done yet. The error is what callers can rely on today.
     const Case cases[] = {
-        {"write fails", [](fake::FaultPlan& f) { f.failWrite(1); }, "Cannot write ", true},
-        {"write stops half-way", [](fake::FaultPlan& f) { f.tearWrite(1); }, "There is not enough space on the disk", false},
-        {"flush fails", [](fake::FaultPlan& f) { f.failFlush(1); }, "Cannot flush ", false},
-        {"page read back differs", [](fake::FaultPlan& f) { f.corruptWrite(1); }, "the page read back differs", false},
+        {"write fails", [](fake::FaultPlan& f) { f.failWrite(1); }, "Cannot write "},
+        {"write stops half-way", [](fake::FaultPlan& f) { f.tearWrite(1); }, "There is not enough space on the disk"},
+        {"flush fails", [](fake::FaultPlan& f) { f.failFlush(1); }, "Cannot flush "},
+        {"page read back differs", [](fake::FaultPlan& f) { f.corruptWrite(1); }, "the page read back differs"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,12 +151,12 @@ TEST_F(DataSourceTest, ACommitThatFailsOnTheDiskIsReportedAndNeverShownAsDone) {
         const std::string error = errorOf([&] { rs.Update(); });
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_NE(error.find(platform::quoted(kPath)), std::string::npos) << error;
+        EXPECT_NE(error.find("; the row of table Variables was left as it was"), std::string::npos) << error;
         EXPECT_EQ(rs.Value("CDDrive"), "D") << "the current row shows only what was committed";
-        if (c.fileAsItWas) {
-            EXPECT_TRUE(platform.fileBytes(kPath) == original);
-            rs.Update();  // nothing reached the file, so the same edit can still commit
-            EXPECT_EQ(stored("CDDrive"), "E");
-        }
+        EXPECT_TRUE(platform.fileBytes(kPath) == original);
+        rs.Update();  // the file is as it was, so the same edit can still commit
+        EXPECT_EQ(stored("CDDrive"), "E");
+        EXPECT_EQ(stored("CDPath"), "E:\\");
     }
 }
 

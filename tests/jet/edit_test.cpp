@@ -1,6 +1,7 @@
 // Editing the first row of copies of Access-made files: values, packing, refusals and faults.
 #include <gtest/gtest.h>
 
+#include "jet/commit.h"
 #include "jet/data_page.h"
 #include "support.h"
 
@@ -81,6 +82,7 @@ TEST(Edit, ValuesOfAllLengthsLandInPlace) {
                                                       {"data9", std::string(50, 'y')}, {"data8", std::string(50, 'z')},
                                                       {"data7", std::string(50, 'w')}, {"data6", std::string(40, 'v')}}},  // past 256 bytes
         {"V1997/overflowTestV1997.mdb", "Table1", "", {{"data1", std::nullopt}}},                // text to NULL
+        {"V1997/overflowTestV1997.mdb", "Table1", "", {{"data1", "\u0081\u008D\u008F\u0090\u009D"}}},  // bytes 1252 leaves unassigned
         {"V1997/delColTestV1997.mdb", "Table1", "", {{"data", "foo, longer"}, {"data2", "f"}}},
         {"V2000/withPasswordV2000.mdb", "Table1", "password", {{"Data", std::string(255, 'D')}}},
         {"V2000/withPasswordV2000.mdb", "Table1", "password", {{"Data", "Two"}}},
@@ -143,6 +145,8 @@ TEST(Edit, RefusalsWriteNothing) {
         {&jet3, "Table1", {{"A", "x"}}, "Cannot set column A of table Table1: the column is part of an index"},
         {&jet4, "MSysObjects", {{"Name", "x"}}, "column Name of table MSysObjects: the column is part of an index"},
         {&jet3, "Table2", {{"column1", "x"}}, "no rows"},
+        {&jet3, "MSysObjects", {{"Connect", std::string(3000, 'x')}},
+         "Record too large: with the new value of column Connect, the row of table MSysObjects on page "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -182,29 +186,50 @@ TEST(Edit, RowThatNoLongerFitsItsPageIsRefused) {
     std::copy(filled.begin(), filled.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at.page * 2048));
 
     std::string error = errorOf(bytes, "Table1", {{"data3", std::string(50, 'x')}, {"data4", std::string(50, 'x')}});
-    EXPECT_NE(error.find("Record too large: the row of table Table1 no longer fits page " + std::to_string(at.page)), std::string::npos)
+    EXPECT_NE(error.find("Record too large: with the new values of columns data3, data4, the row of table Table1 no longer "
+                         "fits page " + std::to_string(at.page)), std::string::npos)
         << error;
     EXPECT_EQ(errorOf(bytes, "Table1", {{"data3", std::string(20, 'x')}}), "");  // what fits still goes in
 }
 
-TEST(Edit, FaultsAreReportedAndAFailedWriteLeavesTheFileAlone) {
+TEST(Edit, AFailedCommitPutsTheOldPageBack) {
     LOAD_FIXTURE(original, "V2000/withPasswordV2000.mdb");
-    // Armed once the row has been read, so each countdown counts the commit's own operations:
-    // one page write, one flush, one read back.
+    // Armed once the row has been read, so each countdown counts the commit's own operations: a read
+    // of the page as it stands, the page write, a flush, a read back; after a failure the same again
+    // for the old page.
     struct Case {
         const char* name;
         void (*arm)(fake::FaultPlan&);
-        const char* message;
-        bool fileAsItWas;
+        std::vector<const char*> message;
+        enum { NothingWritten, PutBack, NeedsAttention } outcome;
     };
-    // Only a write that stores nothing leaves the file as it was. After a torn or wrong write the old
-    // page is not put back: restoring it is the engine's commit's to do, and not done yet.
-    const Case cases[] = {
-        {"write fails", [](fake::FaultPlan& f) { f.failWrite(1); }, "Cannot write \"sample.mdb\": ", true},
-        {"write stops half-way", [](fake::FaultPlan& f) { f.tearWrite(1); }, "not enough space on the disk", false},
-        {"flush fails", [](fake::FaultPlan& f) { f.failFlush(1); }, "Cannot flush \"sample.mdb\": ", false},
-        {"write stores other bytes", [](fake::FaultPlan& f) { f.corruptWrite(1); }, "the page read back differs", false},
-        {"read back fails", [](fake::FaultPlan& f) { f.failRead(1); }, "Cannot read \"sample.mdb\": ", false},
+    const std::string attention = "; putting the row of table Table1 back failed too (";
+    const std::vector<Case> cases = {
+        {"page cannot be read before the write", [](fake::FaultPlan& f) { f.failRead(1); },
+         {"Cannot read \"sample.mdb\": "}, Case::NothingWritten},
+        {"write fails", [](fake::FaultPlan& f) { f.failWrite(1); },
+         {"Cannot write \"sample.mdb\": The request could not be performed because of an I/O device error; "
+          "the row of table Table1 was left as it was"}, Case::PutBack},
+        {"write stops half-way", [](fake::FaultPlan& f) { f.tearWrite(1); },
+         {"Cannot write \"sample.mdb\": There is not enough space on the disk; the row of table Table1 was left as it was"},
+         Case::PutBack},
+        {"flush fails", [](fake::FaultPlan& f) { f.failFlush(1); },
+         {"Cannot flush \"sample.mdb\": ", "; the row of table Table1 was left as it was"}, Case::PutBack},
+        {"write stores other bytes", [](fake::FaultPlan& f) { f.corruptWrite(1); },
+         {"the page read back differs from the page written; the row of table Table1 was left as it was"}, Case::PutBack},
+        {"read back fails", [](fake::FaultPlan& f) { f.failRead(2); },
+         {"Cannot read \"sample.mdb\": ", "; the row of table Table1 was left as it was"}, Case::PutBack},
+        // Putting the page back counts as done when the page then reads as it was and is flushed, even
+        // if that write failed: a full disk can refuse it after the bytes that differ.
+        {"write fails, and so does putting back a page it had not changed",
+         [](fake::FaultPlan& f) { f.failWrite(1).tearWrite(2, 0); }, {"was left as it was"}, Case::PutBack},
+        {"write stops half-way, and putting the page back fails",
+         [](fake::FaultPlan& f) { f.tearWrite(1).failWrite(2); },
+         {"There is not enough space on the disk", attention.c_str(), "I/O device error): page ",
+          " of \"sample.mdb\" may be damaged, and the file needs attention"}, Case::NeedsAttention},
+        {"write stores other bytes, and the flush after putting the page back fails",
+         [](fake::FaultPlan& f) { f.corruptWrite(1).failFlush(2); },
+         {"the page read back differs", attention.c_str(), "the file needs attention"}, Case::NeedsAttention},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,15 +240,35 @@ TEST(Edit, FaultsAreReportedAndAFailedWriteLeavesTheFileAlone) {
         ASSERT_TRUE(row);
         c.arm(file.faults());
         std::string error;
+        std::optional<bool> restored;
         try {
-            db.update(t, *row, {{"Data", "new"}});
+            // Longer than before, so the page's header changes too, not only its end.
+            db.update(t, *row, {{"Data", "a longer value than One"}});
+        } catch (const jet::CommitError& e) {
+            error = e.what();
+            restored = e.restored();
         } catch (const platform::Error& e) {
             error = e.what();
         }
-        EXPECT_NE(error.find(c.message), std::string::npos) << error;
-        EXPECT_EQ(file.faults().writes, 1);  // written at most once, and never reported as done
-        if (c.fileAsItWas) {
-            EXPECT_TRUE(file.bytes() == original);
+        for (const char* part : c.message) EXPECT_NE(error.find(part), std::string::npos) << error;
+        switch (c.outcome) {
+            case Case::NothingWritten:
+                EXPECT_FALSE(restored);
+                EXPECT_EQ(file.faults().writes, 0);
+                EXPECT_TRUE(file.bytes() == original);
+                break;
+            case Case::PutBack:
+                EXPECT_EQ(restored, true);
+                EXPECT_EQ(file.faults().writes, 2);
+                EXPECT_TRUE(file.bytes() == original);
+                break;
+            case Case::NeedsAttention: {
+                EXPECT_EQ(restored, false);
+                // What the message names is all a failed commit may have changed.
+                auto changed = changedPages(original, file.bytes(), 4096);
+                EXPECT_TRUE(changed.empty() || changed == std::vector<std::uint32_t>{row->location.dataPage});
+                break;
+            }
         }
     }
     MemoryFile ok(original);
@@ -244,5 +289,41 @@ TEST(Edit, MemoValuesAreWrittenInsideTheRow) {
         EXPECT_EQ(values["Connect"], "memo – text €");
         EXPECT_EQ(values["Name"], "Tables");
         EXPECT_NE(errorOf(bytes, "MSysObjects", {{"LvProp", "x"}}).find("only Text and Memo"), std::string::npos);
+    }
+}
+
+TEST(Edit, APageTornAtSectorBoundariesIsDamagedOrWhollyOldOrNew) {
+    // What a power cut during the page write can leave on a disk of 512-byte sectors: any of the
+    // page's sectors new, the others old. The first hand-off on a new file grows the row, so the
+    // page's row table (first sector) and the row (last sectors) disagree in every mix that matters.
+    for (auto version : {jet::Version::Jet3, jet::Version::Jet4}) {
+        SCOPED_TRACE(version == jet::Version::Jet3 ? "Jet 3" : "Jet 4");
+        Bytes before = jettest::settingsFile(version);
+        Bytes after = jettest::edit(before, "Variables",
+                                    {{"CDPath", "C:\\Program Files\\Tavimo06\\English\\"}, {"Practicetype", "En"},
+                                     {"TermSelected", "0"}, {"LevelSelected", "5"},
+                                     {"HDPath", "C:\\Program Files\\Tavimo06\\"}, {"WinSys", "C:\\WINDOWS\\system32"}},
+                                    "tv5q06");
+        const auto oldValues = firstRowValues(before, "Variables", "tv5q06");
+        const auto newValues = firstRowValues(after, "Variables", "tv5q06");
+        const std::size_t pageSize = jet::layoutFor(version).pageSize, page = 6 * pageSize, sectors = pageSize / 512;
+        int damaged = 0;
+        for (unsigned mix = 1; mix + 1 < (1u << sectors); ++mix) {
+            Bytes torn = before;
+            for (std::size_t k = 0; k < sectors; ++k)
+                if (mix & (1u << k))
+                    std::copy_n(after.begin() + static_cast<std::ptrdiff_t>(page + 512 * k), 512,
+                                torn.begin() + static_cast<std::ptrdiff_t>(page + 512 * k));
+            try {
+                auto values = firstRowValues(torn, "Variables", "tv5q06");
+                EXPECT_TRUE(values == oldValues || values == newValues) << "sectors " << mix;
+            } catch (const jet::Error& e) {
+                ++damaged;
+                EXPECT_NE(std::string(e.what()).find("\"test.mdb\" is damaged: row 0 of table Variables on page 6 of \"test.mdb\""),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
+        EXPECT_GT(damaged, 0);
     }
 }

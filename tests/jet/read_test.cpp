@@ -1,6 +1,7 @@
 // Opening real Access-made files: formats, passwords, tables and first rows, and the files we refuse.
 #include <gtest/gtest.h>
 
+#include "jet/data_page.h"
 #include "jet/format.h"
 #include "jet/header.h"
 #include "support.h"
@@ -98,7 +99,7 @@ TEST(Read, RefusesFilesItCannotHandle) {
     };
 
     EXPECT_TRUE(contains(openError(Bytes(4096, 'x')), "\"sample.mdb\" is not a Jet database file"));
-    EXPECT_TRUE(contains(openError(Bytes(10, 0)), "too short"));
+    EXPECT_TRUE(contains(openError(Bytes(10, 0)), "\"sample.mdb\" is too small to be a database (10 bytes)"));
 
     Bytes ace = jet4;
     std::copy_n("Standard ACE DB", 15, ace.begin() + 4);
@@ -112,9 +113,18 @@ TEST(Read, RefusesFilesItCannotHandle) {
     Bytes ragged(jet3.begin(), jet3.end() - 100);
     EXPECT_TRUE(contains(openError(ragged), "truncated or damaged"));
 
-    // Cut at a page boundary: the table's pages are missing.
-    Bytes short3(jet3.begin(), jet3.begin() + 20 * 2048);
-    EXPECT_TRUE(contains(openError(short3), "the file has only 20 pages"));
+    // Larger than the format allows: only the size is needed to tell.
+    for (auto [file, version] : {std::pair{&jet3, jet::Version::Jet3}, std::pair{&jet4, jet::Version::Jet4}}) {
+        const auto& layout = jet::layoutFor(version);
+        jettest::SparseFile huge(*file, layout.maxFileSize + layout.pageSize);
+        std::string error;
+        try {
+            jet::Database db(huge, "sample.mdb", "");
+        } catch (const jet::Error& e) {
+            error = e.what();
+        }
+        EXPECT_TRUE(contains(error, "\"sample.mdb\" is larger than a database of its format can be: ")) << error;
+    }
 
     Bytes catalog = jet3;
     catalog[2 * 2048] = 0x01;
@@ -146,4 +156,124 @@ TEST(Read, DeletedAndRelocatedRowsFollowPhysicalOrder) {
     EXPECT_EQ(values["data3"], "row3col3");
     EXPECT_EQ(values["data9"], "row3col9");
     EXPECT_EQ(values["data1"], "<NULL>");
+}
+
+namespace {
+
+// File offset and length of the row holding `table`'s page map.
+std::pair<std::size_t, std::size_t> pageMapRow(const Bytes& bytes, const std::string& table, const std::string& password) {
+    MemoryFile file(bytes);
+    jet::Database db(file, "sample.mdb", password);
+    jet::RowPointer map = db.table(table).ownedMap;
+    auto page = db.pager().page(map.page);
+    auto slot = jet::parseDataPage(db.layout(), *page, map.page, "map page").slots.at(map.row);
+    return {static_cast<std::size_t>(map.page) * db.layout().pageSize + slot.start, slot.length()};
+}
+
+}  // namespace
+
+TEST(Read, FilesCutAtAPageBoundarySayTheyAreTruncated) {
+    // A new settings database has one page each: header, global map, catalog definition, usage maps,
+    // catalog rows, the table's definition and its row.
+    const std::vector<std::pair<std::size_t, std::string>> cases = {
+        {0, "is too small to be a database (0 bytes)"},
+        {1, "is too small to be a database: "},
+        {2, "is too small to be a database: "},
+        {3, "is truncated or damaged: page 3, a data page holding the page map of table MSysObjects, lies beyond "
+            "the end of the file (3 pages)"},
+        {4, "is truncated or damaged: the page map of table MSysObjects names page 4, beyond the end of the file (4 pages)"},
+        {5, "is truncated or damaged: page 5, part of the definition of table Variables"},
+        {6, "is truncated or damaged: the page map of table Variables names page 6, beyond the end of the file (6 pages)"},
+    };
+    for (auto version : {jet::Version::Jet3, jet::Version::Jet4}) {
+        const Bytes whole = jettest::settingsFile(version);
+        const std::size_t pageSize = jet::layoutFor(version).pageSize;
+        ASSERT_EQ(whole.size(), 7 * pageSize);
+        for (const auto& [pages, message] : cases) {
+            SCOPED_TRACE(::testing::Message() << (version == jet::Version::Jet3 ? "Jet 3" : "Jet 4") << ", " << pages << " pages");
+            std::string error = openError(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(pages * pageSize)),
+                                          "tv5q06", "Variables");
+            EXPECT_NE(error.find("\"sample.mdb\" " + message), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(Read, AccessFilesCutAtAnyPageReadAsBeforeOrSayTheyAreTruncated) {
+    for (const char* name : {"V1997/testV1997.mdb", "V2000/testV2000.mdb"}) {
+        LOAD_FIXTURE(whole, name);
+        const std::size_t pageSize = whole[0x14] == 0 ? 2048 : 4096;
+        const auto expected = firstRowValues(whole, "Table1");
+        for (std::size_t pages = 0; pages * pageSize < whole.size(); ++pages) {
+            SCOPED_TRACE(::testing::Message() << name << " cut to " << pages << " pages");
+            Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(pages * pageSize));
+            try {
+                EXPECT_EQ(firstRowValues(cut, "Table1"), expected);
+            } catch (const jet::Error& e) {
+                const std::string error = e.what();
+                EXPECT_TRUE(error.find("is truncated or damaged: ") != std::string::npos ||
+                            error.find("is too small to be a database") != std::string::npos)
+                    << error;
+            }
+        }
+    }
+}
+
+TEST(Read, DamagedPageMapsAreReportedWithoutWalkingThem) {
+    const Bytes whole = jettest::settingsFile(jet::Version::Jet4);
+    const auto [mapAt, mapLength] = pageMapRow(whole, "MSysObjects", "tv5q06");
+    ASSERT_EQ(mapLength, 69u);  // inline: type, start page, 64 bytes of bits
+    auto error = [](platform::RandomAccessFile& file) {
+        try {
+            jet::Database db(file, "sample.mdb", "tv5q06");
+            db.firstRow(db.table("Variables"));
+        } catch (const jet::Error& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+
+    // An inline map naming a page past the end.
+    Bytes inlineBeyond = whole;
+    inlineBeyond[mapAt + 5 + 100 / 8] |= 1 << (100 % 8);
+    MemoryFile shortFile(inlineBeyond);
+    EXPECT_EQ(error(shortFile), "\"sample.mdb\" is truncated or damaged: the page map of table MSysObjects names page 100, "
+                                "beyond the end of the file (7 pages)");
+
+    // A 2 GB file, all but its first pages a hole, whose catalog map refers 16 or 17 times to one
+    // bitmap page with every bit set: 32736 pages each, in all 523776 (every page but the last 512)
+    // or 556512 (more than the file has).
+    Bytes claims = whole;
+    claims.resize(8 * 4096, 0);
+    claims[7 * 4096] = jet::kPageUsageBitmap;
+    claims[7 * 4096 + 1] = 0x01;
+    std::fill(claims.begin() + 7 * 4096 + 4, claims.end(), 0xFF);
+    claims[mapAt] = jet::kMapReference;
+    for (std::size_t k = 0; k < 17; ++k) jet::put32(claims, mapAt + 1 + 4 * k, 7);
+    const std::uint64_t twoGB = jet::layoutFor(jet::Version::Jet4).maxFileSize;
+    jettest::SparseFile all(claims, twoGB);
+    EXPECT_EQ(error(all), "\"sample.mdb\" is truncated or damaged: the page map of table MSysObjects names page 556511, "
+                          "beyond the end of the file (524288 pages)");
+    jet::put32(claims, mapAt + 1 + 4 * 16, 0);
+    jettest::SparseFile holes(claims, twoGB);
+    EXPECT_EQ(error(holes), "\"sample.mdb\" is damaged: the page map of table MSysObjects names more than 64 pages that "
+                            "are not its data pages");
+}
+
+TEST(Read, AScanKeepsOnlyAFewPagesInMemory) {
+    // The table's map names 300 pages of its own, none with a live row: the scan reads them all.
+    Bytes bytes = jettest::settingsFile(jet::Version::Jet4);
+    const auto& layout = jet::layoutFor(jet::Version::Jet4);
+    const auto [mapAt, mapLength] = pageMapRow(bytes, "Variables", "tv5q06");
+    bytes[6 * 4096 + layout.data.rowTable + 1] |= 0xC0;  // the one row, deleted as Access deletes
+    for (std::uint32_t p = 7; p < 307; ++p) {
+        Bytes empty = jet::buildDataPage(layout, 5, {});
+        bytes.insert(bytes.end(), empty.begin(), empty.end());
+        bytes[mapAt + 5 + p / 8] |= static_cast<std::uint8_t>(1 << (p % 8));
+    }
+    ASSERT_GE(mapLength, 5 + 307 / 8 + 1);
+    MemoryFile file(bytes);
+    jet::Database db(file, "sample.mdb", "tv5q06");
+    EXPECT_FALSE(db.firstRow(db.table("Variables")));
+    EXPECT_LE(file.faults().reads, 1 + 305);  // the header probe, then no page but the header and global map twice
+    EXPECT_LE(db.pager().cachedPages(), jet::Pager::kCachedPages);
 }

@@ -1,8 +1,11 @@
 #include "support.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
+
+#include "jet/builder.h"
 
 namespace jettest {
 
@@ -10,6 +13,21 @@ std::optional<jet::Bytes> fixture(const std::string& relative) {
     std::ifstream in(std::string(JET_FIXTURES_DIR) + "/" + relative, std::ios::binary);
     if (!in) return std::nullopt;
     return jet::Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+jet::Bytes settingsFile(jet::Version version) {
+    jet::SettingsDatabaseOptions options;
+    options.version = version;
+    options.password = "tv5q06";
+    return jet::createSettingsDatabase(options);
+}
+
+void SparseFile::readAt(std::uint64_t offset, void* buffer, std::size_t n) {
+    if (offset > size_ || n > size_ - offset) throw platform::Error("Cannot read: the file ends early");
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::memset(out, 0, n);
+    if (offset < bytes_.size())
+        std::memcpy(out, bytes_.data() + offset, std::min<std::uint64_t>(n, bytes_.size() - offset));
 }
 
 std::map<std::string, std::string> firstRowValues(jet::Bytes& bytes, const std::string& table, const std::string& password) {

@@ -22,6 +22,24 @@ std::optional<jet::Bytes> fixture(const std::string& relative);
     if (!var##_opt) GTEST_SKIP() << "needs the shared sample files (../shared/fixtures/jet): " << relative; \
     jet::Bytes var = std::move(*var##_opt)
 
+// A new settings database from the builder, with the password "tv5q06".
+jet::Bytes settingsFile(jet::Version version);
+
+// A file `size` bytes long that holds `bytes` at its start and zeros after, as a sparse file's holes
+// read. Writing is refused.
+class SparseFile final : public platform::RandomAccessFile {
+public:
+    SparseFile(jet::Bytes bytes, std::uint64_t size) : bytes_(std::move(bytes)), size_(size) {}
+    std::uint64_t size() override { return size_; }
+    void readAt(std::uint64_t offset, void* buffer, std::size_t n) override;
+    void writeAt(std::uint64_t, const void*, std::size_t) override { throw platform::Error("read-only"); }
+    void flush() override {}
+
+private:
+    jet::Bytes bytes_;
+    std::uint64_t size_;
+};
+
 // First row values by column name ("<NULL>" for NULL).
 std::map<std::string, std::string> firstRowValues(jet::Bytes& file, const std::string& table,
                                                   const std::string& password = "");

@@ -15,6 +15,11 @@ TEST(Text, Cp1252CoversWesternCharactersAndRefusesOthers) {
     EXPECT_EQ(*bytes, (Bytes{0x80, 0x96, 0xE9}));
     EXPECT_EQ(jet::utf16ToUtf8(jet::decodeCp1252(*bytes)), "€–é");
     EXPECT_FALSE(jet::encodeCp1252(jet::utf8ToUtf16("Ω", "t")));
+    // The five bytes 1252 leaves unassigned read as C1 controls and are written back as they were.
+    const Bytes unassigned{0x81, 0x8D, 0x8F, 0x90, 0x9D};
+    EXPECT_EQ(jet::decodeCp1252(unassigned), u"\u0081\u008D\u008F\u0090\u009D");
+    EXPECT_EQ(jet::encodeCp1252(jet::decodeCp1252(unassigned)), unassigned);
+    EXPECT_FALSE(jet::encodeCp1252(u"\u0080"));  // 0x80 is the euro sign
     EXPECT_THROW(jet::utf8ToUtf16("\xC3", "value"), jet::Error);  // truncated sequence
     EXPECT_THROW(jet::utf8ToUtf16("\xC0\xAF", "value"), jet::Error);  // overlong
 }

@@ -1,12 +1,17 @@
 #include "commands.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "build_constants.h"
 #include "jet/builder.h"
+#include "jet/commit.h"
 #include "jet/database.h"
+#include "jet/text.h"
+#include "output.h"
 #include "platform/error.h"
 #include "platform/file.h"
 
@@ -15,21 +20,42 @@ namespace settingsdb {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: settingsdb show FILE [--table T] [--password P]\n"
-    "       settingsdb set FILE COLUMN=VALUE... [--table T] [--password P]\n"
+    "usage: settingsdb show FILE [--table T] [--password P] [--json]\n"
+    "       settingsdb set FILE COLUMN=VALUE... [--null COLUMN]... [--table T] [--password P] [--system]\n"
     "       settingsdb create FILE [--jet3|--jet4] [--password P]\n"
     "show prints the first row of the table, one COLUMN=VALUE line per column (a NULL value prints\n"
-    "the column name alone). The table defaults to Variables, the password to the settings password.\n";
+    "the column name alone). A value that holds a control character (a line break, a tab, ...) or\n"
+    "starts with a double quote is printed in double quotes, with \\\" \\\\ \\n \\r \\t and \\u00XX for\n"
+    "the other control characters; any other value is printed as stored. --json prints the row as\n"
+    "one JSON object instead (NULL as null).\n"
+    "set changes the columns of the first row in one write: COLUMN=VALUE stores the text, --null\n"
+    "COLUMN stores NULL, and each column may be named once. Tables named MSys... belong to the\n"
+    "database engine: set changes them only with --system.\n"
+    "create makes a new file, never replacing one, and flushes it and its folder to the disk.\n"
+    "The table defaults to Variables, the password to the settings password.\n"
+    "Exit status: 0 done; 1 failed, the file unchanged; 2 wrong usage; 3 failed, and the file may be\n"
+    "damaged (the message says which).\n";
+
+// Exit status of a failure that may have left the file damaged.
+constexpr int kFileNeedsAttention = 3;
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+// A failure after which the file may be damaged; the message names it.
+struct FileNeedsAttention : platform::Error {
+    using platform::Error::Error;
 };
 
 struct Options {
     std::string command, file, table = "Variables", password = build::kSettingsPassword;
     std::optional<jet::Version> version;
     std::vector<jet::Change> changes;
+    bool json = false, system = false;
 };
+
+std::string describe(const jet::Change& c) { return c.value ? c.column + "=" + *c.value : "--null " + c.column; }
 
 Options parse(const std::vector<std::string>& args) {
     if (args.empty()) throw UsageError("no command given");
@@ -51,20 +77,33 @@ Options parse(const std::vector<std::string>& args) {
             auto v = a == "--jet3" ? jet::Version::Jet3 : jet::Version::Jet4;
             if (o.version && *o.version != v) throw UsageError("--jet3 and --jet4 exclude each other");
             o.version = v;
+        } else if (a == "--json" && o.command == "show") {
+            o.json = true;
+        } else if (a == "--system" && o.command == "set") {
+            o.system = true;
+        } else if (a == "--null" && o.command == "set") {
+            o.changes.push_back({value(), std::nullopt});
         } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
             throw UsageError("unknown option " + a + " for " + o.command);
         } else if (o.file.empty()) {
             o.file = a;
         } else if (o.command == "set") {
             auto eq = a.find('=');
-            if (eq == std::string::npos || eq == 0) throw UsageError("\"" + a + "\" is not COLUMN=VALUE");
+            if (eq == std::string::npos || eq == 0)
+                throw UsageError("\"" + a + "\" is not COLUMN=VALUE (--null COLUMN stores NULL)");
             o.changes.push_back({a.substr(0, eq), a.substr(eq + 1)});
         } else {
             throw UsageError("unexpected argument \"" + a + "\"");
         }
     }
     if (o.file.empty()) throw UsageError("no FILE given");
-    if (o.command == "set" && o.changes.empty()) throw UsageError("set needs at least one COLUMN=VALUE");
+    if (o.command == "set" && o.changes.empty()) throw UsageError("set needs at least one COLUMN=VALUE or --null COLUMN");
+    // Jet matches column names without case, so CDDrive and cddrive are one column.
+    for (std::size_t i = 0; i < o.changes.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (jet::namesEqual(o.changes[i].column, o.changes[j].column))
+                throw UsageError("column " + o.changes[j].column + " is given twice (" + describe(o.changes[j]) + ", " +
+                                 describe(o.changes[i]) + "): give each column once");
     return o;
 }
 
@@ -81,14 +120,16 @@ int show(const Options& o, std::ostream& out) {
     std::vector<const jet::Column*> columns;
     for (const auto& c : table.columns) columns.push_back(&c);
     std::sort(columns.begin(), columns.end(), [](auto* a, auto* b) { return a->number < b->number; });
-    std::string text;
-    for (const jet::Column* c : columns) {
-        auto v = db.value(table, *row, *c);
-        text += c->name;
-        if (v) text += "=" + *v;
-        text += "\n";
+    std::vector<std::pair<std::string, std::optional<std::string>>> values;
+    for (const jet::Column* c : columns) values.emplace_back(c->name, db.value(table, *row, *c));
+    out << (o.json ? asJson(values) : asLines(values));
+    errno = 0;
+    out.flush();
+    if (!out) {
+        const int code = errno;
+        throw platform::Error(std::string("Cannot write the values of table ") + table.name + " to the output" +
+                              (code ? std::string(": ") + std::strerror(code) : std::string()));
     }
-    out << text;
     return 0;
 }
 
@@ -96,6 +137,9 @@ int set(const Options& o, std::ostream& out) {
     auto file = platform::openNativeFile(o.file, platform::FileAccess::ReadWrite);
     jet::Database db(*file, o.file, o.password);
     jet::TableDef table = db.table(o.table);
+    if (!o.system && table.name.size() >= 4 && jet::namesEqual(table.name.substr(0, 4), "MSys"))
+        throw jet::Error("Refusing to change table " + table.name + " of " + platform::quoted(o.file) +
+                         ": it belongs to the database engine (give --system to change it all the same)");
     auto row = db.firstRow(table);
     if (!row) throw jet::Error("No current record: table " + table.name + " of " + platform::quoted(o.file) + " has no rows");
     db.update(table, *row, o.changes);
@@ -107,22 +151,21 @@ int create(const Options& o, std::ostream& out) {
     jet::SettingsDatabaseOptions options;
     options.version = o.version.value_or(jet::Version::Jet3);
     options.password = o.password;
-    jet::Bytes bytes = jet::createSettingsDatabase(options);
-    auto path = nativePath(o.file);
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) throw platform::Error("Cannot create " + platform::quoted(o.file) + ": the file already exists");
-    {
-        std::ofstream f(path, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        f.flush();
-        if (!f) {
-            f.close();
-            std::filesystem::remove(path, ec);
-            throw platform::Error("Cannot write " + platform::quoted(o.file));
-        }
+    const jet::Bytes bytes = jet::createSettingsDatabase(options);  // refusals come before any file exists
+    auto file = platform::createNativeFile(o.file);
+    try {
+        file->writeAt(0, bytes.data(), bytes.size());
+        file->flush();
+    } catch (const platform::Error& e) {
+        // The file is ours (it did not exist), so an unfinished one goes.
+        file.reset();
+        std::error_code ec;
+        std::filesystem::remove(nativePath(o.file), ec);
+        if (ec)
+            throw FileNeedsAttention(std::string(e.what()) + "; the unfinished file " + platform::quoted(o.file) +
+                                     " could not be removed: " + ec.message());
+        throw platform::Error(std::string(e.what()) + "; the unfinished file was removed");
     }
-    // Durable before we say so.
-    platform::openNativeFile(o.file, platform::FileAccess::ReadWrite)->flush();
     out << "Created " << (options.version == jet::Version::Jet3 ? "Jet 3" : "Jet 4") << " settings database "
         << platform::quoted(o.file) << "\n";
     return 0;
@@ -139,6 +182,12 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     } catch (const UsageError& e) {
         err << "settingsdb: " << e.what() << "\n" << kUsage;
         return 2;
+    } catch (const jet::CommitError& e) {
+        err << "settingsdb: " << e.what() << "\n";
+        return e.restored() ? 1 : kFileNeedsAttention;
+    } catch (const FileNeedsAttention& e) {
+        err << "settingsdb: " << e.what() << "\n";
+        return kFileNeedsAttention;
     } catch (const std::exception& e) {
         err << "settingsdb: " << e.what() << "\n";
         return 1;

@@ -1,0 +1,141 @@
+// The settingsdb commands on real files: what show prints, what set refuses, what create promises,
+// and a write the system cuts short.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support.h"
+#include "tools/settingsdb/commands.h"
+
+using settingsdbtest::readAll;
+using settingsdbtest::TempFolder;
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out, err;
+};
+
+Result run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int code = settingsdb::run(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+class Settingsdb : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(run({"create", file, "--jet3", "--password", "pw"}).code, 0); }
+    Result set(std::vector<std::string> args) {
+        args.insert(args.begin(), {"set", file, "--password", "pw"});
+        return run(args);
+    }
+    Result show(std::vector<std::string> args = {}) {
+        args.insert(args.begin(), {"show", file, "--password", "pw"});
+        return run(args);
+    }
+
+    TempFolder folder;
+    const std::string file = folder.path("Variables.dor");
+};
+
+}  // namespace
+
+TEST_F(Settingsdb, ShowPrintsEveryValueSoThatItReadsBackOneWay) {
+    ASSERT_EQ(set({"CDPath=line one\nCDDrive=Z", "Practicetype=\"quoted\"", "TermSelected=",
+                   "HDPath=C:\\Program Files\\Tavimo06\\", "WinSys=\ttab, \x7F and \u0081\u008D\u008F\u0090\u009D"})
+                  .code,
+              0);
+    EXPECT_EQ(show().out,
+              "CDPath=\"line one\\nCDDrive=Z\"\n"
+              "Practicetype=\"\\\"quoted\\\"\"\n"
+              "TermSelected=\n"
+              "LevelSelected\n"
+              "HDPath=C:\\Program Files\\Tavimo06\\\n"
+              "WinSys=\"\\ttab, \\u007F and \\u0081\\u008D\\u008F\\u0090\\u009D\"\n"
+              "CDDrive\n"
+              "CDDriveSpecified\n");
+    EXPECT_EQ(show({"--json"}).out,
+              "{\"CDPath\":\"line one\\nCDDrive=Z\",\"Practicetype\":\"\\\"quoted\\\"\",\"TermSelected\":\"\","
+              "\"LevelSelected\":null,\"HDPath\":\"C:\\\\Program Files\\\\Tavimo06\\\\\","
+              "\"WinSys\":\"\\ttab, \\u007F and \\u0081\\u008D\\u008F\\u0090\\u009D\",\"CDDrive\":null,"
+              "\"CDDriveSpecified\":null}\n");
+    // Jet 3 stores the five characters as the bytes of code page 1252 they were read from.
+    const auto bytes = readAll(file);
+    const std::vector<std::uint8_t> unassigned{0x81, 0x8D, 0x8F, 0x90, 0x9D};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), unassigned.begin(), unassigned.end()), bytes.end());
+}
+
+TEST_F(Settingsdb, ShowThatCannotWriteItsOutputFails) {
+    struct Full : std::streambuf {
+        int overflow(int) override { return traits_type::eof(); }
+    } full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    EXPECT_EQ(settingsdb::run({"show", file, "--password", "pw"}, out, err), 1);
+    EXPECT_EQ(err.str(), "settingsdb: Cannot write the values of table Variables to the output\n");
+}
+
+TEST_F(Settingsdb, SetCountsColumnsOnceAndRefusesOneNamedTwice) {
+    const auto before = readAll(file);
+    for (const auto& args : std::vector<std::vector<std::string>>{{"CDDrive=E", "cddrive=F"}, {"CDDrive=E", "--null", "CDDRIVE"}}) {
+        Result r = set(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find("settingsdb: column CDDrive is given twice ("), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("): give each column once\nusage:"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(readAll(file), before);
+    Result r = set({"CDDrive=E", "CDPath=E:\\", "--null", "WinSys"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "Updated 3 column(s) of table Variables\n");
+    EXPECT_EQ(set({"--null", "CDDrive"}).code, 0);
+    EXPECT_NE(show().out.find("CDPath=E:\\\nPracticetype\n"), std::string::npos);
+    EXPECT_NE(show().out.find("\nCDDrive\n"), std::string::npos);
+}
+
+TEST_F(Settingsdb, SystemTablesAreChangedOnlyWhenAskedForAndBigValuesNameTheirColumn) {
+    const auto before = readAll(file);
+    Result refused = set({"--table", "msysobjects", "Connect=x"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err, "settingsdb: Refusing to change table MSysObjects of \"" + file +
+                               "\": it belongs to the database engine (give --system to change it all the same)\n");
+    EXPECT_EQ(readAll(file), before);
+    Result tooLarge = set({"--table", "MSysObjects", "--system", "Connect=" + std::string(3000, 'x')});
+    EXPECT_EQ(tooLarge.code, 1);
+    EXPECT_NE(tooLarge.err.find("Record too large: with the new value of column Connect, the row of table MSysObjects"),
+              std::string::npos)
+        << tooLarge.err;
+    Result tooLong = set({"CDPath=" + std::string(256, 'x')});
+    EXPECT_NE(tooLong.err.find("column CDPath of table Variables"), std::string::npos) << tooLong.err;
+    EXPECT_EQ(readAll(file), before);
+    Result done = set({"--table", "MSysObjects", "--system", "Connect=x"});
+    EXPECT_EQ(done.code, 0);
+    EXPECT_EQ(done.out, "Updated 1 column(s) of table MSysObjects\n");
+}
+
+TEST_F(Settingsdb, CreateNeverReplacesAFileAndSaysWhyItFailed) {
+    const auto before = readAll(file);
+    Result again = run({"create", file, "--jet4"});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_EQ(again.err, "settingsdb: Cannot create \"" + file + "\": File exists\n");
+    EXPECT_EQ(readAll(file), before);
+    const std::string nowhere = folder.path("missing/Variables.dor");
+    EXPECT_EQ(run({"create", nowhere}).err, "settingsdb: Cannot create \"" + nowhere + "\": No such file or directory\n");
+    EXPECT_EQ(show().out.substr(0, 7), "CDPath\n");  // the file made in SetUp reads as new
+}
+
+TEST_F(Settingsdb, AWriteTheSystemCutsShortLeavesTheFileAsItWas) {
+    // A limit half-way into page 6, the row's page: the commit's write stops there, and so does the
+    // write putting the old page back, which is all that is needed.
+    const auto before = readAll(file);
+    ASSERT_EQ(before.size(), 7u * 2048);
+    Result r;
+    {
+        settingsdbtest::FileSizeLimit limit(6 * 2048 + 1024);
+        r = set({"CDPath=C:\\Program Files\\Tavimo06\\English\\", "Practicetype=En"});
+    }
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "settingsdb: Cannot write \"" + file +
+                         "\": only 1024 of 2048 bytes were written; the row of table Variables was left as it was\n");
+    EXPECT_EQ(readAll(file), before);
+}
