@@ -26,7 +26,7 @@ void CdLocation::rescanUntilSettled(PassOutcome outcome) {
 CdLocation::PassOutcome CdLocation::discoveryPass() {
     const std::string marker = termMarker(config_.levelSelected, '1');
     for (const platform::DriveInfo& drive : machine_.drives()) {
-        if (!drive.cdrom) continue;
+        if (!drive.cdrom()) continue;
         const std::string letter(1, drive.letter);
         try {
             probeResult_ = machine_.matchNormalFile(letter + ":\\" + marker);

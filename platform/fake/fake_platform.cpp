@@ -80,8 +80,16 @@ std::string FakePlatform::matchNormalFile(const std::string& path) {
 
 std::vector<platform::DriveInfo> FakePlatform::drives() {
     std::vector<platform::DriveInfo> result;
-    for (const auto& d : drives_) result.push_back({d.letter, d.cdrom});
+    for (const auto& d : drives_) result.push_back({d.letter, d.type});
     return result;
+}
+
+std::string FakePlatform::volumeLabel(char letter) {
+    labelQueries.push_back(letter);
+    const FakeDrive* d = drive(letter);
+    if (d == nullptr) return "";
+    clock_ += d->labelSeconds;
+    return d->ready ? d->label : "";
 }
 
 platform::Picture FakePlatform::loadPicture(const std::string& path) {

@@ -30,11 +30,15 @@ struct MessageRecord {
 
 struct FakeDrive {
     FakeDrive(char letter, bool cdrom, bool ready = true, std::string label = "")
-        : letter(letter), cdrom(cdrom), ready(ready), label(std::move(label)) {}
+        : FakeDrive(letter, cdrom ? platform::DriveType::CdRom : platform::DriveType::Fixed, ready, std::move(label)) {}
+    FakeDrive(char letter, platform::DriveType type, bool ready = true, std::string label = "")
+        : letter(letter), type(type), ready(ready), label(std::move(label)) {}
     char letter;
-    bool cdrom;
+    platform::DriveType type;
     bool ready;  // a CD-ROM drive without a disc is not ready
     std::string label;
+    // How long asking for its label keeps the caller waiting (a network drive whose server is gone).
+    double labelSeconds = 0;
 };
 
 class FakePlatform final : public platform::Platform {
@@ -81,6 +85,7 @@ public:
     int pumps = 0;
     std::vector<std::string> pictureLoads;
     std::vector<std::string> probes;
+    std::vector<char> labelQueries;  // drives asked for their volume label, in order
 
     std::vector<FakeWindow*> windows() const;
     // The window the event loop lives for (created with endsEventLoop): the launcher window.
@@ -97,6 +102,7 @@ public:
     // --- platform::Platform ---
     std::string matchNormalFile(const std::string& path) override;
     std::vector<platform::DriveInfo> drives() override;
+    std::string volumeLabel(char letter) override;
     platform::Picture loadPicture(const std::string& path) override;
     std::unique_ptr<platform::RandomAccessFile> openFile(const std::string& path, platform::FileAccess access) override;
     std::unique_ptr<platform::Window> createWindow(const platform::WindowOptions& options) override;

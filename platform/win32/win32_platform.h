@@ -12,6 +12,7 @@ public:
 
     std::string matchNormalFile(const std::string& path) override;
     std::vector<DriveInfo> drives() override;
+    std::string volumeLabel(char letter) override;
     Picture loadPicture(const std::string& path) override;
     std::unique_ptr<RandomAccessFile> openFile(const std::string& path, FileAccess access) override;
 

@@ -121,8 +121,8 @@ Label& Win32Window::addLabel(const ControlDesign& design) {
     return adopt(std::make_unique<Win32Label>(*this, design, nextId_++));
 }
 
-DriveList& Win32Window::addDriveList(const ControlDesign& design, const std::vector<DriveInfo>& drives) {
-    return adopt(std::make_unique<Win32DriveList>(*this, design, nextId_++, drives));
+DriveList& Win32Window::addDriveList(const ControlDesign& design) {
+    return adopt(std::make_unique<Win32DriveList>(*this, design, nextId_++));
 }
 
 TextBox& Win32Window::addTextBox(const ControlDesign& design) {

@@ -34,7 +34,7 @@ public:
     void placeOnTop(int x, int y, int width, int height) override;
     PictureButton& addPictureButton(const ControlDesign& design) override;
     Label& addLabel(const ControlDesign& design) override;
-    DriveList& addDriveList(const ControlDesign& design, const std::vector<DriveInfo>& drives) override;
+    DriveList& addDriveList(const ControlDesign& design) override;
     TextBox& addTextBox(const ControlDesign& design) override;
     Timer& addTimer(bool enabled, int intervalMilliseconds) override;
 

@@ -239,7 +239,7 @@ TEST(CdLocation, ThePickerProbesTheChosenDrive) {
     EXPECT_FALSE(cd.run());
     ASSERT_TRUE(cd.pickerShown());
     std::string listed;
-    for (const platform::DriveInfo& d : cd.launch.view().driveList("DrvList").drives) listed += d.letter;
+    for (const platform::DriveListEntry& d : cd.launch.view().driveList("DrvList").entries) listed += d.letter;
     EXPECT_EQ(listed, "CF") << "the list offers the machine's drives";
     cd.launch.view().driveList("DrvList").current = "f: [LEVEL5]";
     EXPECT_FALSE(cd.machine.runToEnd([&] { cd.launch.view().button("cmdCDDriveOK").click(); }));
@@ -262,4 +262,43 @@ TEST(CdLocation, AFailingPassFromThePickerIsReportedAndThePickerStays) {
     EXPECT_NE(cd.machine.messages[0].text.find("not ready"), std::string::npos) << cd.machine.messages[0].text;
     EXPECT_TRUE(cd.pickerShown());
     EXPECT_EQ(cd.launch.view().pointer, platform::MousePointer::Arrow);
+}
+
+TEST(DriveList, FilledOnlyWhenThePickerComesUpAskingOnlyLocalDisksForTheirLabels) {
+    // Asking a drive that is slow to answer for its label stalls whoever asks: a mapped drive whose
+    // server is gone, a disc spinning up, a card reader.
+    auto slow = [](fake::FakeDrive drive, double seconds) {
+        drive.labelSeconds = seconds;
+        return drive;
+    };
+    const std::vector<fake::FakeDrive> drives = {
+        slow({'A', platform::DriveType::Removable, true, "STICK"}, 5),
+        slow({'E', platform::DriveType::CdRom, true, "LEVEL5"}, 10),
+        slow({'N', platform::DriveType::Remote, true, "SHARE"}, 30),
+        {'R', platform::DriveType::RamDisk, true, "RAM"},
+    };
+    struct Case { const char* what; bool cdEdition; bool disc; };
+    for (const Case& c : {Case{"Download edition", false, false}, Case{"CD edition, disc found", true, true},
+                          Case{"CD edition, no disc: the picker", true, false}}) {
+        SCOPED_TRACE(c.what);
+        CdMachine cd(drives);
+        if (!c.cdEdition) cd.machine.removeFile(kInstall + "CDVer");
+        if (c.disc) cd.disc('E', {"L5T1.dor"});
+        const double before = cd.machine.clock();
+        EXPECT_FALSE(cd.run());
+        EXPECT_LT(cd.machine.clock() - before, 1.0) << "start-up waited for a drive";
+        const bool picker = c.cdEdition && !c.disc;
+        EXPECT_EQ(cd.pickerShown(), picker);
+        const fake::FakeDriveList& list = cd.launch.view().driveList("DrvList");
+        if (!picker) {
+            EXPECT_EQ(list.fills, 0);
+            EXPECT_TRUE(cd.machine.labelQueries.empty());
+            continue;
+        }
+        EXPECT_EQ(list.fills, 1);
+        EXPECT_EQ(cd.machine.labelQueries, (std::vector<char>{'C', 'R'}));
+        std::vector<std::string> shown;
+        for (const platform::DriveListEntry& e : list.entries) shown.push_back(std::string(1, e.letter) + ":" + e.label);
+        EXPECT_EQ(shown, (std::vector<std::string>{"C:SYSTEM", "A:", "E:", "N:", "R:RAM"}));
+    }
 }
