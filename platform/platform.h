@@ -45,6 +45,14 @@ public:
     virtual int screenWidth() = 0;
     virtual int screenHeight() = 0;
 
+    // --- one launcher at a time ---
+    // Claims `name` in the user's session for as long as this process runs; false when another
+    // process holds it.
+    virtual bool claimSingleInstance(const std::string& name) = 0;
+    // Brings the window of another process whose caption starts with `captionPrefix` to the front,
+    // restored when minimised; does nothing when there is no such window (yet).
+    virtual void bringRunningInstanceToFront(const std::string& captionPrefix) = 0;
+
     // --- shell ---
     // Starts a program by its full path with no arguments, window shown normally.
     // Throws Error naming the path when it cannot be started.

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,8 @@ public:
     std::vector<std::string> pictureLoads;
     std::vector<std::string> probes;
     std::vector<char> labelQueries;  // drives asked for their volume label, in order
+    // Names claimed by a running launcher on this machine; the process that ends releases its own.
+    std::set<std::string> instanceClaims;
 
     std::vector<FakeWindow*> windows() const;
     // The window the event loop lives for (created with endsEventLoop): the launcher window.
@@ -111,6 +114,8 @@ public:
     void runEventLoop() override;
     int screenWidth() override { return screenWidth_; }
     int screenHeight() override { return screenHeight_; }
+    bool claimSingleInstance(const std::string& name) override;
+    void bringRunningInstanceToFront(const std::string& captionPrefix) override;
     void startProgram(const std::string& path) override;
     void showTaskbar() override { ++taskbarShows; }
     void playSound(const std::string& path) override;

@@ -140,6 +140,7 @@ public:
     std::vector<platform::MousePointer> pointerHistory;
     platform::WindowState state = platform::WindowState::Normal;
     bool shown = false;
+    int broughtToFront = 0;  // by a second start of the launcher
     struct Placement { int x = 0, y = 0, width = 0, height = 0; } placement;
 
 private:

@@ -23,6 +23,10 @@ public:
     int screenWidth() override;
     int screenHeight() override;
 
+    // single_instance.cpp
+    bool claimSingleInstance(const std::string& name) override;
+    void bringRunningInstanceToFront(const std::string& captionPrefix) override;
+
     void startProgram(const std::string& path) override;
     void showTaskbar() override;
     void playSound(const std::string& path) override;

@@ -11,7 +11,6 @@
 namespace platform::win32 {
 namespace {
 
-constexpr wchar_t kClassName[] = L"TavimoWindow";
 // The window property that marks a window as one whose controls the keyboard moves between.
 constexpr wchar_t kNavigatesControls[] = L"TavimoNavigatesControls";
 constexpr int kBlankWidth = 320, kBlankHeight = 240;

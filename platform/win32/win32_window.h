@@ -17,6 +17,9 @@ public:
     explicit Win32Window(const WindowOptions& options);
     ~Win32Window() override;
 
+    // The window class of every window the core creates.
+    static constexpr const wchar_t* kClassName = L"TavimoWindow";
+
     // Whether keyboard navigation between controls applies to messages of this top-level window:
     // the windows created with WindowOptions::navigatesControls.
     static bool navigatesControls(HWND root);
