@@ -34,7 +34,7 @@ public:
         : machine_(machine), config_(config), host_(host) {}
 
     // Discovery: the first CD-ROM drive whose root holds the term-1 marker, then detection on it;
-    // the drive picker when no drive qualifies.
+    // the drive picker when it ends without the menu on screen. Failures on the drive stay quiet.
     void CheckCDDrive();
     // Detection on cdDrive: the term, the menu and the drive in the settings record; asks for the
     // disc and rescans when no marker is found.
