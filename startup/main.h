@@ -17,8 +17,9 @@ void Main(app::AppContext& context, std::unique_ptr<launcher::FrmTavSci32>& laun
 int run(app::AppContext& context);
 
 // The whole program on a given platform: Main (splash, launcher window), then the window event
-// loop until the launcher window ends the process; 0 at once when another launcher runs. Any error that escapes is reported once in a
-// message box and the process ends with exit code 1. Returns the exit code if the loop returns.
+// loop until the launcher window ends the process. Any error that escapes is reported once in a
+// message box and the process ends with exit code 1. Returns the exit code if the loop returns,
+// and 0 at once when another launcher runs.
 int run(platform::Platform& platform);
 
 }  // namespace startup
