@@ -8,6 +8,22 @@
 
 namespace cd {
 
+namespace {
+
+// A marker probe failed: no disc, a drive that is not ready, a disc that cannot be read.
+class DriveUnreadable : public platform::Error {
+public:
+    using platform::Error::Error;
+};
+
+// The disc was found but the settings record does not hold it.
+class DriveNotRecorded : public platform::Error {
+public:
+    using platform::Error::Error;
+};
+
+}  // namespace
+
 void CdLocation::CheckCDDrive() { rescanUntilSettled(discoveryPass()); }
 
 void CdLocation::DetectCDFile() { rescanUntilSettled(detectionPass()); }
@@ -26,7 +42,7 @@ void CdLocation::rescanUntilSettled(PassOutcome outcome) {
 CdLocation::PassOutcome CdLocation::discoveryPass() {
     const std::string marker = termMarker(config_.levelSelected, '1');
     for (const platform::DriveInfo& drive : machine_.drives()) {
-        if (!drive.cdrom) continue;
+        if (!drive.cdrom()) continue;
         const std::string letter(1, drive.letter);
         try {
             probeResult_ = machine_.matchNormalFile(letter + ":\\" + marker);
@@ -35,22 +51,37 @@ CdLocation::PassOutcome CdLocation::discoveryPass() {
         }
         if (probeResult_ != marker) continue;
         config_.cdDrive = letter;
+        // A failure that is no matter of the drive (a subject picture that cannot be loaded) goes
+        // up to be reported.
         try {
             return detectionPass();
-        } catch (const std::exception&) {
-            return PassOutcome::Done;  // what the pass did before the failure stands
+        } catch (const DriveUnreadable&) {
+            break;  // quietly, as any failure on the disc's drive; what the pass did stands
+        } catch (const DriveNotRecorded&) {
+            // Quietly too: the hand-off writes the drive again together with the subject's folder.
+            return PassOutcome::Done;
         }
     }
-    if (!config_.cdDrive.empty()) return PassOutcome::Done;
+    // A menu on screen is a way on; a window with nothing on it is not, so the picker then comes
+    // up even when a drive was found before.
+    if (!config_.termSelected.empty()) return PassOutcome::Done;
     host_.showDrivePicker();
     return PassOutcome::Done;
+}
+
+std::string CdLocation::probe(const std::string& path) {
+    try {
+        return machine_.matchNormalFile(path);
+    } catch (const platform::Error& e) {
+        throw DriveUnreadable(e.what());
+    }
 }
 
 CdLocation::PassOutcome CdLocation::detectionPass() {
     config_.contentDir = config_.cdDrive + ":\\";
     for (char term : {'1', '2', '3', '4'}) {
         const std::string marker = termMarker(config_.levelSelected, term);
-        probeResult_ = machine_.matchNormalFile(config_.cdDrive + ":\\" + marker);
+        probeResult_ = probe(config_.cdDrive + ":\\" + marker);
         if (probeResult_ == marker) {
             config_.termSelected = std::string(1, term);
             host_.layOutMenu();
@@ -60,7 +91,11 @@ CdLocation::PassOutcome CdLocation::detectionPass() {
         host_.showMessage(kInsertDiscMessage, platform::MessageIcon::None);
         return PassOutcome::Rescan;
     }
-    host_.recordDrive({{"CDPath", config_.contentDir}, {"CDDrive", config_.cdDrive}, {"CDDriveSpecified", "1"}});
+    try {
+        host_.recordDrive({{"CDPath", config_.contentDir}, {"CDDrive", config_.cdDrive}, {"CDDriveSpecified", "1"}});
+    } catch (const platform::Error& e) {
+        throw DriveNotRecorded(e.what());
+    }
     return PassOutcome::Done;
 }
 
@@ -70,9 +105,15 @@ void CdLocation::driveChosen(const std::string& chosen) {
         config_.cdDrive = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(chosen[0]))));
     try {
         DetectCDFile();
-    } catch (const std::exception& e) {
+    } catch (const DriveUnreadable& e) {
         // The picker stays up so that the user can try another drive.
-        host_.showMessage("The drive " + chosen + " cannot be used: " + e.what(), platform::MessageIcon::Stop);
+        host_.showMessage("The drive " + chosen + " could not be read: " + e.what(), platform::MessageIcon::Stop);
+        host_.showArrowPointer();
+    } catch (const DriveNotRecorded& e) {
+        // The disc is there and the menu is up; the hand-off writes the drive with the subject.
+        host_.showMessage("The CD was found in drive " + config_.cdDrive + ":, but it could not be recorded in the settings file " +
+                              platform::quoted(config_.installDir + settings::kDatabaseFile) + ": " + e.what(),
+                          platform::MessageIcon::Stop);
         host_.showArrowPointer();
     }
 }

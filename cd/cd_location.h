@@ -34,13 +34,13 @@ public:
         : machine_(machine), config_(config), host_(host) {}
 
     // Discovery: the first CD-ROM drive whose root holds the term-1 marker, then detection on it;
-    // the drive picker when no drive qualifies.
+    // the drive picker when it ends without the menu on screen. Failures on the drive stay quiet.
     void CheckCDDrive();
     // Detection on cdDrive: the term, the menu and the drive in the settings record; asks for the
     // disc and rescans when no marker is found.
     void DetectCDFile();
-    // The picker's OK: detection on the drive the user chose. A pass that fails is reported and
-    // the picker stays up.
+    // The picker's OK: detection on the drive the user chose. A drive that cannot be read is
+    // reported and the picker stays up; a disc found but not recorded is reported over the menu.
     void driveChosen(const std::string& chosen);
 
     const std::string& probeResult() const { return probeResult_; }
@@ -52,6 +52,8 @@ private:
     PassOutcome discoveryPass();
     // One detection pass on cdDrive; Rescan when it found no marker and the user asked to try again.
     PassOutcome detectionPass();
+    // A marker probe; a drive that cannot be read throws an error of its own kind.
+    std::string probe(const std::string& path);
     // Repeats discovery as long as the passes ask for it, without nesting.
     void rescanUntilSettled(PassOutcome outcome);
 

@@ -1,6 +1,7 @@
 // The window's side of CD location: the drive picker and its OK button, messages, the record.
 #include <exception>
 #include <optional>
+#include <vector>
 
 #include "app/app_title.h"
 #include "launcher/launcher_window.h"
@@ -8,7 +9,27 @@
 
 namespace launcher {
 
+namespace {
+
+// A network drive whose server is gone, a disc spinning up or a card reader can keep the window
+// waiting for seconds when asked for its label; those show their letter alone.
+bool labelAnswersAtOnce(platform::DriveType type) {
+    return type == platform::DriveType::Fixed || type == platform::DriveType::RamDisk;
+}
+
+}  // namespace
+
+void FrmTavSci32::fillDriveList() {
+    platform::Platform& machine = context_.platform;
+    std::vector<platform::DriveListEntry> entries;
+    for (const platform::DriveInfo& drive : machine.drives())
+        entries.push_back({drive.letter, labelAnswersAtOnce(drive.type) ? machine.volumeLabel(drive.letter) : ""});
+    DrvList_->setDrives(entries);
+}
+
 void FrmTavSci32::showDrivePicker() {
+    // Filled when it comes up, never at start-up; once up it keeps the user's choice.
+    if (!DrvList_->visible()) fillDriveList();
     DrvList_->setVisible(true);
     lblCDDrive_->setVisible(true);
     // A picture that cannot be loaded leaves the button as it was; the picker still comes up.

@@ -17,14 +17,21 @@ void FrmTavSci32::UpdateVariables() {
         config_.contentDir = config_.cdDrive + ":\\" + config_.subject + "\\";
 
     if (!config_.termSelected.empty()) {
+        settings::ColumnValues columns = {{"CDPath", config_.contentDir},
+                                          {"Practicetype", config_.practiceType},
+                                          {"TermSelected", config_.termSelected},
+                                          {"LevelSelected", config_.levelSelected},
+                                          {"HDPath", config_.installDir},
+                                          {"WinSys", config_.systemDir}};
+        // The subject programs find the disc by CDDrive and CDPath together. Detection's own record
+        // of the drive may have failed, quietly, so the drive goes again in the same commit as the
+        // folder on it: the record never names one drive in CDPath and another in CDDrive.
+        if (config_.downloadEdition == app::kFalse) {
+            columns.emplace_back("CDDrive", config_.cdDrive);
+            columns.emplace_back("CDDriveSpecified", "1");
+        }
         shell_.UseSettingsPassword();
-        settings::writeSettings(*Variables_, settings::Writer::HandOff, config_.installDir, config_.dbPassword,
-                                {{"CDPath", config_.contentDir},
-                                 {"Practicetype", config_.practiceType},
-                                 {"TermSelected", config_.termSelected},
-                                 {"LevelSelected", config_.levelSelected},
-                                 {"HDPath", config_.installDir},
-                                 {"WinSys", config_.systemDir}});
+        settings::writeSettings(*Variables_, settings::Writer::HandOff, config_.installDir, config_.dbPassword, columns);
         RefreshBoundTextBoxes();
         WaitAboutOneSecond();
         shell_.ShowTaskbar();

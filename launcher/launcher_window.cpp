@@ -51,7 +51,7 @@ FrmTavSci32::FrmTavSci32(app::AppContext& context)
     cmdCDDriveOK_ = &window_->addPictureButton(cdDriveOkDesign());
     cmdCDDriveOK_->onClick = app::guardedHandler(machine, [this] { CDDriveOKClick(); });
     lblCDDrive_ = &window_->addLabel(cdDriveLabelDesign());
-    DrvList_ = &window_->addDriveList(driveListDesign(), machine.drives());
+    DrvList_ = &window_->addDriveList(driveListDesign());
     TextCDDrive_ = &window_->addTextBox(textBoxDesign("TextCDDrive"));
     textCDDriveSpecified_ = &window_->addTextBox(textBoxDesign("textCDDriveSpecified"));
     Timer0_ = &window_->addTimer(true, 0);

@@ -36,6 +36,7 @@ private:
     void Timer1Tick();
     void SubjectClick(SubjectIndex clicked);
     void CDDriveOKClick();
+    void fillDriveList();
     void RefreshBoundTextBoxes();
     void WaitAboutOneSecond();
 

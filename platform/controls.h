@@ -3,6 +3,7 @@
 // the unit of the window designs; a backend maps them onto pixels.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/picture.h"
 
@@ -53,15 +54,27 @@ public:
     virtual void setCaption(const std::string& caption) = 0;
 };
 
+// What the system reports a drive to be.
+enum class DriveType { Unknown, Removable, Fixed, Remote, CdRom, RamDisk };
+
 struct DriveInfo {
     char letter = 0;  // upper case, as the enumeration reports it
-    bool cdrom = false;
-    bool removable = false;  // floppy, memory stick
+    DriveType type = DriveType::Unknown;
+    bool cdrom() const { return type == DriveType::CdRom; }
 };
 
-// The machine's drives as users know them, e.g. "c: [SYSTEM]"; drive() is the current entry.
+// One entry of the drive list.
+struct DriveListEntry {
+    char letter = 0;
+    std::string label;  // the volume label; "" shows the letter alone
+};
+
+// The machine's drives as users know them, e.g. "c: [SYSTEM]", or "e:" without a label.
 class DriveList : public Control {
 public:
+    // Replaces the entries; the process's current drive becomes the current entry.
+    virtual void setDrives(const std::vector<DriveListEntry>& drives) = 0;
+    // The current entry's text.
     virtual std::string drive() const = 0;
 };
 

@@ -22,8 +22,11 @@ public:
     // hidden and system files and folders do not. Returns the file's own name as stored,
     // or "" when nothing matches. Throws Error when the drive or folder cannot be read.
     virtual std::string matchNormalFile(const std::string& path) = 0;
-    // The machine's drives in enumeration order.
+    // The machine's drives in enumeration order. Asks no drive anything.
     virtual std::vector<DriveInfo> drives() = 0;
+    // The drive's volume label; "" when it has none or does not answer. The caller waits for the
+    // drive: a network drive whose server is gone or a disc spinning up can take seconds.
+    virtual std::string volumeLabel(char letter) = 0;
     // "" gives the empty picture (null). Missing or undecodable files throw Error naming the path.
     virtual Picture loadPicture(const std::string& path) = 0;
 
@@ -41,6 +44,14 @@ public:
     // Primary screen size in pixels (GetSystemMetrics SM_CXSCREEN / SM_CYSCREEN).
     virtual int screenWidth() = 0;
     virtual int screenHeight() = 0;
+
+    // --- one launcher at a time ---
+    // Claims `name` in the user's session for as long as this process runs; false when another
+    // process holds it.
+    virtual bool claimSingleInstance(const std::string& name) = 0;
+    // Brings the window of another process whose caption starts with `captionPrefix` to the front,
+    // restored when minimised; does nothing when there is no such window (yet).
+    virtual void bringRunningInstanceToFront(const std::string& captionPrefix) = 0;
 
     // --- shell ---
     // Starts a program by its full path with no arguments, window shown normally.

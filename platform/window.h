@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/controls.h"
 
@@ -47,8 +46,8 @@ public:
     // Controls live as long as the window; the references stay valid until it is destroyed.
     virtual PictureButton& addPictureButton(const ControlDesign& design) = 0;
     virtual Label& addLabel(const ControlDesign& design) = 0;
-    // Lists `drives` (the machine's, in enumeration order) and selects the current drive.
-    virtual DriveList& addDriveList(const ControlDesign& design, const std::vector<DriveInfo>& drives) = 0;
+    // Empty until the core gives it the drives.
+    virtual DriveList& addDriveList(const ControlDesign& design) = 0;
     virtual TextBox& addTextBox(const ControlDesign& design) = 0;
     virtual Timer& addTimer(bool enabled, int intervalMilliseconds) = 0;
 

@@ -4,11 +4,13 @@
 
 #include "app/error_report.h"
 #include "app/splash_window.h"
+#include "startup/one_launcher.h"
 
 namespace startup {
 
 void Main(app::AppContext& context, std::unique_ptr<launcher::FrmTavSci32>& launcherWindow) {
     platform::Platform& machine = context.platform;
+    if (!claimTheSession(context)) return;
     auto splash = std::make_unique<app::FrmFirstSplash>(context);
     splash->Show();
     machine.pumpEvents();
@@ -25,7 +27,7 @@ int run(app::AppContext& context) {
     std::unique_ptr<launcher::FrmTavSci32> launcherWindow;
     app::runGuarded(context.platform, [&] {
         Main(context, launcherWindow);
-        context.platform.runEventLoop();
+        if (launcherWindow) context.platform.runEventLoop();
     });
     return 0;
 }

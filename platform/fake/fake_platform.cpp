@@ -80,8 +80,16 @@ std::string FakePlatform::matchNormalFile(const std::string& path) {
 
 std::vector<platform::DriveInfo> FakePlatform::drives() {
     std::vector<platform::DriveInfo> result;
-    for (const auto& d : drives_) result.push_back({d.letter, d.cdrom});
+    for (const auto& d : drives_) result.push_back({d.letter, d.type});
     return result;
+}
+
+std::string FakePlatform::volumeLabel(char letter) {
+    labelQueries.push_back(letter);
+    const FakeDrive* d = drive(letter);
+    if (d == nullptr) return "";
+    clock_ += d->labelSeconds;
+    return d->ready ? d->label : "";
 }
 
 platform::Picture FakePlatform::loadPicture(const std::string& path) {
@@ -188,6 +196,16 @@ std::optional<int> FakePlatform::runToEnd(const std::function<void()>& action) {
 
 std::optional<int> FakePlatform::runUntilIdle() { return runToEnd([this] { runEventLoop(); }); }
 
+bool FakePlatform::claimSingleInstance(const std::string& name) { return instanceClaims.insert(name).second; }
+
+void FakePlatform::bringRunningInstanceToFront(const std::string& captionPrefix) {
+    for (FakeWindow* w : windows_) {
+        if (w->caption().rfind(captionPrefix, 0) != 0) continue;
+        if (w->state == platform::WindowState::Minimized) w->state = platform::WindowState::Normal;
+        ++w->broughtToFront;
+    }
+}
+
 void FakePlatform::startProgram(const std::string& path) {
     const Entry* entry = find(path);
     if (entry == nullptr || entry->attributes.directory)
@@ -202,6 +220,8 @@ void FakePlatform::playSound(const std::string& path) {
 
 void FakePlatform::endProcess(int code) {
     exitCode = code;
+    // Only a launcher that got its claim runs far enough to end through here.
+    instanceClaims.clear();
     throw platform::ProcessExit{code};
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,15 @@ struct MessageRecord {
 
 struct FakeDrive {
     FakeDrive(char letter, bool cdrom, bool ready = true, std::string label = "")
-        : letter(letter), cdrom(cdrom), ready(ready), label(std::move(label)) {}
+        : FakeDrive(letter, cdrom ? platform::DriveType::CdRom : platform::DriveType::Fixed, ready, std::move(label)) {}
+    FakeDrive(char letter, platform::DriveType type, bool ready = true, std::string label = "")
+        : letter(letter), type(type), ready(ready), label(std::move(label)) {}
     char letter;
-    bool cdrom;
+    platform::DriveType type;
     bool ready;  // a CD-ROM drive without a disc is not ready
     std::string label;
+    // How long asking for its label keeps the caller waiting (a network drive whose server is gone).
+    double labelSeconds = 0;
 };
 
 class FakePlatform final : public platform::Platform {
@@ -81,6 +86,9 @@ public:
     int pumps = 0;
     std::vector<std::string> pictureLoads;
     std::vector<std::string> probes;
+    std::vector<char> labelQueries;  // drives asked for their volume label, in order
+    // Names claimed by a running launcher on this machine; the process that ends releases its own.
+    std::set<std::string> instanceClaims;
 
     std::vector<FakeWindow*> windows() const;
     // The window the event loop lives for (created with endsEventLoop): the launcher window.
@@ -97,6 +105,7 @@ public:
     // --- platform::Platform ---
     std::string matchNormalFile(const std::string& path) override;
     std::vector<platform::DriveInfo> drives() override;
+    std::string volumeLabel(char letter) override;
     platform::Picture loadPicture(const std::string& path) override;
     std::unique_ptr<platform::RandomAccessFile> openFile(const std::string& path, platform::FileAccess access) override;
     std::unique_ptr<platform::Window> createWindow(const platform::WindowOptions& options) override;
@@ -105,6 +114,8 @@ public:
     void runEventLoop() override;
     int screenWidth() override { return screenWidth_; }
     int screenHeight() override { return screenHeight_; }
+    bool claimSingleInstance(const std::string& name) override;
+    void bringRunningInstanceToFront(const std::string& captionPrefix) override;
     void startProgram(const std::string& path) override;
     void showTaskbar() override { ++taskbarShows; }
     void playSound(const std::string& path) override;

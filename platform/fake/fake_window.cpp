@@ -30,10 +30,7 @@ auto& lookup(Map& map, const std::string& name) {
 
 platform::PictureButton& FakeWindow::addPictureButton(const platform::ControlDesign& d) { return add<FakeButton>(buttons_, d); }
 platform::Label& FakeWindow::addLabel(const platform::ControlDesign& d) { return add<FakeLabel>(labels_, d); }
-platform::DriveList& FakeWindow::addDriveList(const platform::ControlDesign& d,
-                                              const std::vector<platform::DriveInfo>& drives) {
-    return add<FakeDriveList>(driveLists_, d, drives);
-}
+platform::DriveList& FakeWindow::addDriveList(const platform::ControlDesign& d) { return add<FakeDriveList>(driveLists_, d); }
 platform::TextBox& FakeWindow::addTextBox(const platform::ControlDesign& d) { return add<FakeTextBox>(textBoxes_, d); }
 
 platform::Timer& FakeWindow::addTimer(bool enabled, int interval) {

@@ -53,13 +53,17 @@ private:
 
 class FakeDriveList final : public platform::DriveList {
 public:
-    FakeDriveList(platform::ControlDesign design, std::vector<platform::DriveInfo> drives)
-        : design(std::move(design)), drives(std::move(drives)), visible_(this->design.visible) {}
+    explicit FakeDriveList(platform::ControlDesign design) : design(std::move(design)), visible_(this->design.visible) {}
     void setVisible(bool v) override { visible_ = v; }
     bool visible() const override { return visible_; }
+    void setDrives(const std::vector<platform::DriveListEntry>& d) override {
+        entries = d;
+        ++fills;
+    }
     std::string drive() const override { return current; }
     platform::ControlDesign design;
-    std::vector<platform::DriveInfo> drives;  // what the list was given to show
+    std::vector<platform::DriveListEntry> entries;  // what the list was given to show
+    int fills = 0;
     std::string current = "c: [SYSTEM]";  // what the user picked
 
 private:
@@ -118,8 +122,7 @@ public:
 
     platform::PictureButton& addPictureButton(const platform::ControlDesign& d) override;
     platform::Label& addLabel(const platform::ControlDesign& d) override;
-    platform::DriveList& addDriveList(const platform::ControlDesign& d,
-                                      const std::vector<platform::DriveInfo>& drives) override;
+    platform::DriveList& addDriveList(const platform::ControlDesign& d) override;
     platform::TextBox& addTextBox(const platform::ControlDesign& d) override;
     platform::Timer& addTimer(bool enabled, int interval) override;
 
@@ -137,6 +140,7 @@ public:
     std::vector<platform::MousePointer> pointerHistory;
     platform::WindowState state = platform::WindowState::Normal;
     bool shown = false;
+    int broughtToFront = 0;  // by a second start of the launcher
     struct Placement { int x = 0, y = 0, width = 0, height = 0; } placement;
 
 private:

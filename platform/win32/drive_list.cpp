@@ -7,16 +7,10 @@
 namespace platform::win32 {
 namespace {
 
-// "c:" or "e: [LEVEL5]": how the drive list has always shown a drive.
-std::wstring entryFor(const DriveInfo& drive) {
-    const auto letter = static_cast<wchar_t>(drive.letter);
-    std::wstring entry{static_cast<wchar_t>(std::towlower(letter)), L':'};
-    const wchar_t root[] = {letter, L':', L'\\', 0};
-    // Probing a floppy drive is slow and noisy; its label is not worth it.
-    if (drive.removable && (letter == L'A' || letter == L'B')) return entry;
-    wchar_t label[MAX_PATH + 1] = {};
-    if (GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0) && label[0] != 0)
-        entry += L" [" + std::wstring(label) + L"]";
+// "c: [SYSTEM]", or "e:" for a drive given without its label.
+std::wstring entryFor(const DriveListEntry& drive) {
+    std::wstring entry{static_cast<wchar_t>(std::towlower(static_cast<wchar_t>(drive.letter))), L':'};
+    if (!drive.label.empty()) entry += L" [" + widen(drive.label) + L"]";
     return entry;
 }
 
@@ -29,17 +23,15 @@ wchar_t currentDriveLetter() {
 
 }  // namespace
 
-Win32DriveList::Win32DriveList(CanvasHost& host, const ControlDesign& design, int id,
-                               const std::vector<DriveInfo>& drives)
-    : ChildControlBase(host, design) {
+Win32DriveList::Win32DriveList(CanvasHost& host, const ControlDesign& design, int id) : ChildControlBase(host, design) {
     create(nullptr, 0, L"COMBOBOX", WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | CBS_DROPDOWNLIST, id);
-    fill(drives);
 }
 
-void Win32DriveList::fill(const std::vector<DriveInfo>& drives) {
+void Win32DriveList::setDrives(const std::vector<DriveListEntry>& drives) {
+    SendMessageW(hwnd(), CB_RESETCONTENT, 0, 0);
     const wchar_t current = currentDriveLetter();
     LRESULT selected = 0;
-    for (const DriveInfo& drive : drives) {
+    for (const DriveListEntry& drive : drives) {
         LRESULT index = SendMessageW(hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entryFor(drive).c_str()));
         if (static_cast<wchar_t>(drive.letter) == current && index >= 0) selected = index;
     }

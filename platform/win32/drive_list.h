@@ -9,12 +9,12 @@ namespace platform::win32 {
 
 class Win32DriveList final : public ChildControlBase<DriveList> {
 public:
-    Win32DriveList(CanvasHost& host, const ControlDesign& design, int id, const std::vector<DriveInfo>& drives);
+    Win32DriveList(CanvasHost& host, const ControlDesign& design, int id);
+    void setDrives(const std::vector<DriveListEntry>& drives) override;
     std::string drive() const override;
 
 private:
     PixelRect place(const PixelRect& design) const override;
-    void fill(const std::vector<DriveInfo>& drives);
 };
 
 }  // namespace platform::win32

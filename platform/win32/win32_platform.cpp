@@ -69,6 +69,17 @@ std::vector<std::uint8_t> readPictureFile(const std::string& path) {
     return bytes;
 }
 
+DriveType driveType(UINT type) {
+    switch (type) {
+    case DRIVE_REMOVABLE: return DriveType::Removable;
+    case DRIVE_FIXED: return DriveType::Fixed;
+    case DRIVE_REMOTE: return DriveType::Remote;
+    case DRIVE_CDROM: return DriveType::CdRom;
+    case DRIVE_RAMDISK: return DriveType::RamDisk;
+    default: return DriveType::Unknown;
+    }
+}
+
 void dispatch(MSG& msg) {
     // Tab, Shift+Tab, Enter and Space move between and press the controls of windows that ask for it.
     HWND root = msg.hwnd != nullptr ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
@@ -111,10 +122,16 @@ std::vector<DriveInfo> Win32Platform::drives() {
     for (int i = 0; i < 26; ++i) {
         if ((mask & (1u << i)) == 0) continue;
         const wchar_t root[] = {static_cast<wchar_t>(L'A' + i), L':', L'\\', 0};
-        const UINT type = GetDriveTypeW(root);
-        result.push_back({static_cast<char>('A' + i), type == DRIVE_CDROM, type == DRIVE_REMOVABLE});
+        result.push_back({static_cast<char>('A' + i), driveType(GetDriveTypeW(root))});
     }
     return result;
+}
+
+std::string Win32Platform::volumeLabel(char letter) {
+    const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', 0};
+    wchar_t label[MAX_PATH + 1] = {};
+    if (!GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0)) return {};
+    return narrow(label);
 }
 
 Picture Win32Platform::loadPicture(const std::string& path) {

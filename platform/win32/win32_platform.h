@@ -12,6 +12,7 @@ public:
 
     std::string matchNormalFile(const std::string& path) override;
     std::vector<DriveInfo> drives() override;
+    std::string volumeLabel(char letter) override;
     Picture loadPicture(const std::string& path) override;
     std::unique_ptr<RandomAccessFile> openFile(const std::string& path, FileAccess access) override;
 
@@ -21,6 +22,10 @@ public:
     void runEventLoop() override;
     int screenWidth() override;
     int screenHeight() override;
+
+    // single_instance.cpp
+    bool claimSingleInstance(const std::string& name) override;
+    void bringRunningInstanceToFront(const std::string& captionPrefix) override;
 
     void startProgram(const std::string& path) override;
     void showTaskbar() override;

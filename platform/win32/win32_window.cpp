@@ -11,7 +11,6 @@
 namespace platform::win32 {
 namespace {
 
-constexpr wchar_t kClassName[] = L"TavimoWindow";
 // The window property that marks a window as one whose controls the keyboard moves between.
 constexpr wchar_t kNavigatesControls[] = L"TavimoNavigatesControls";
 constexpr int kBlankWidth = 320, kBlankHeight = 240;
@@ -121,8 +120,8 @@ Label& Win32Window::addLabel(const ControlDesign& design) {
     return adopt(std::make_unique<Win32Label>(*this, design, nextId_++));
 }
 
-DriveList& Win32Window::addDriveList(const ControlDesign& design, const std::vector<DriveInfo>& drives) {
-    return adopt(std::make_unique<Win32DriveList>(*this, design, nextId_++, drives));
+DriveList& Win32Window::addDriveList(const ControlDesign& design) {
+    return adopt(std::make_unique<Win32DriveList>(*this, design, nextId_++));
 }
 
 TextBox& Win32Window::addTextBox(const ControlDesign& design) {

@@ -17,6 +17,9 @@ public:
     explicit Win32Window(const WindowOptions& options);
     ~Win32Window() override;
 
+    // The window class of every window the core creates.
+    static constexpr const wchar_t* kClassName = L"TavimoWindow";
+
     // Whether keyboard navigation between controls applies to messages of this top-level window:
     // the windows created with WindowOptions::navigatesControls.
     static bool navigatesControls(HWND root);
@@ -34,7 +37,7 @@ public:
     void placeOnTop(int x, int y, int width, int height) override;
     PictureButton& addPictureButton(const ControlDesign& design) override;
     Label& addLabel(const ControlDesign& design) override;
-    DriveList& addDriveList(const ControlDesign& design, const std::vector<DriveInfo>& drives) override;
+    DriveList& addDriveList(const ControlDesign& design) override;
     TextBox& addTextBox(const ControlDesign& design) override;
     Timer& addTimer(bool enabled, int intervalMilliseconds) override;
 

@@ -212,15 +212,133 @@ TEST(CdLocation, ARescanProbesInOrderAndRecordsTheDriveBeforeTheArrowComesBack) 
     EXPECT_EQ(location.probeResult(), "") << "the last probe, term 4, found nothing";
 }
 
-TEST(CdLocation, ADatabaseThatCannotBeOpenedDuringDiscoveryLeavesTheMenuAndNoMessage) {
-    CdMachine cd({{'E', true}});
-    cd.disc('E', {"L5T1.dor"});
-    ASSERT_FALSE(cd.launch.start());
-    cd.launch.database->failRefresh = true;
-    EXPECT_FALSE(cd.machine.runUntilIdle());
-    EXPECT_EQ(cd.launch.visibleSubjects(), kLevel5);
-    EXPECT_EQ(cd.launch.database->commits, 0);
-    EXPECT_TRUE(cd.machine.messages.empty());
+TEST(CdLocation, ADriveNotRecordedDuringDiscoveryIsQuietAndTheHandOffRecordsItWithTheSubject) {
+    // The subject programs find the disc by CDPath and CDDrive together: the hand-off never commits
+    // one without the other, whatever became of detection's own write.
+    struct Case {
+        const char* what;
+        bool failRefresh;
+        bool failUpdate;
+        bool discUnreadableAfterTerm1;
+        bool stillFailingAtHandOff;
+    };
+    for (const Case& c : {Case{"database cannot be opened", true, false, false, false},
+                          Case{"commit fails", false, true, false, false},
+                          Case{"disc unreadable after the term-1 marker", false, false, true, false},
+                          Case{"commit still fails at the hand-off", false, true, false, true}}) {
+        SCOPED_TRACE(c.what);
+        CdMachine cd({{'E', true}});
+        cd.disc('E', {"L5T1.dor"});
+        if (c.discUnreadableAfterTerm1)
+            cd.machine.onProbe = [&](const std::string& path) {
+                if (path == "E:\\L5T2.dor") cd.machine.drive('E')->ready = false;
+            };
+        ASSERT_FALSE(cd.launch.start());
+        cd.launch.database->failRefresh = c.failRefresh;
+        cd.launch.database->failUpdate = c.failUpdate;
+        EXPECT_FALSE(cd.machine.runUntilIdle());
+        EXPECT_EQ(cd.launch.visibleSubjects(), kLevel5);
+        EXPECT_FALSE(cd.pickerShown());
+        EXPECT_EQ(cd.config().termSelected, "1");
+        EXPECT_EQ(cd.launch.database->commits, 0);
+        EXPECT_EQ(cd.launch.database->row["CDDrive"], "Q") << "the last run's drive is still recorded";
+        EXPECT_TRUE(cd.machine.messages.empty());
+
+        cd.launch.database->failRefresh = false;
+        cd.launch.database->failUpdate = c.stillFailingAtHandOff;
+        cd.launch.database->log.clear();
+        auto& row = cd.launch.database->row;
+        if (c.stillFailingAtHandOff) {
+            EXPECT_EQ(cd.machine.runToEnd([&] { cd.launch.button("cmdScience").click(); }), 1);
+            ASSERT_EQ(cd.machine.messages.size(), 1u);
+            EXPECT_NE(cd.machine.messages[0].text.find("Variables.dor"), std::string::npos) << cd.machine.messages[0].text;
+            EXPECT_TRUE(cd.machine.programStarts.empty()) << "no hand-off over a record naming another drive";
+            EXPECT_EQ(row["CDDrive"], "Q");
+            EXPECT_EQ(row["CDPath"], "old-path");
+            continue;
+        }
+        EXPECT_EQ(cd.machine.runToEnd([&] { cd.launch.button("cmdScience").click(); }), 0);
+        const std::vector<std::string> written(cd.launch.database->log.begin(), cd.launch.database->log.end() - 1);
+        EXPECT_EQ(written, (std::vector<std::string>{"Edit", "CDPath=E:\\Science\\", "Practicetype=Sc", "TermSelected=1",
+                                                     "LevelSelected=5", "HDPath=" + kInstall,
+                                                     "WinSys=C:\\WINDOWS\\system32", "CDDrive=E", "CDDriveSpecified=1",
+                                                     "Update"}))
+            << "one commit";
+        EXPECT_EQ(row["CDPath"], "E:\\Science\\");
+        EXPECT_EQ(row["CDDrive"], "E");
+        EXPECT_EQ(row["CDDriveSpecified"], "1");
+        EXPECT_EQ(cd.machine.programStarts.size(), 1u);
+        EXPECT_TRUE(cd.machine.messages.empty());
+    }
+}
+
+TEST(CdLocation, DiscoveryThatEndsWithoutAMenuLeavesThePickerNeverABlankWindow) {
+    // Quiet about the drive, but the pupil always has a way on.
+    struct Case {
+        const char* what;
+        std::function<void(CdMachine&)> arrange;
+        std::size_t messages;
+    };
+    const Case cases[] = {
+        {"the drive stops answering between discovery's probe and detection's",
+         [](CdMachine& cd) {
+             cd.disc('E', {"L5T1.dor"});
+             cd.machine.onProbe = [&cd, seen = 0](const std::string& path) mutable {
+                 if (path == "E:\\L5T1.dor" && ++seen == 2) cd.machine.drive('E')->ready = false;
+             };
+         },
+         0},
+        {"OK on the insert-the-disc message with no disc in the drive",
+         [](CdMachine& cd) {
+             // The disc is taken out while discovery looks at it; the user then clicks OK without one.
+             cd.machine.onProbe = [&cd, seen = 0](const std::string& path) mutable {
+                 if (path != "E:\\L5T1.dor") return;
+                 if (++seen == 1)
+                     cd.disc('E', {"L5T1.dor"});
+                 else
+                     cd.machine.removeFile(path);
+             };
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CdMachine cd({{'E', true}});
+        c.arrange(cd);
+        EXPECT_FALSE(cd.run());
+        EXPECT_EQ(cd.machine.messages.size(), c.messages);
+        EXPECT_EQ(cd.config().cdDrive, "E");
+        EXPECT_EQ(cd.launch.visibleSubjects(), kNoSubjects);
+        EXPECT_TRUE(cd.pickerShown());
+        EXPECT_EQ(cd.launch.view().pointer, platform::MousePointer::Arrow);
+        EXPECT_EQ(cd.launch.database->commits, 0);
+    }
+}
+
+TEST(CdLocation, AMenuThatCannotBeLaidOutIsReportedNamingTheFileAndEnds) {
+    // A subject picture missing from the installation is no matter of the drive, wherever the pass
+    // started; the menu loads it even though level 5 never shows Geography.
+    for (bool fromPicker : {false, true}) {
+        SCOPED_TRACE(fromPicker ? "pass from the picker" : "pass from discovery");
+        CdMachine cd({fromPicker ? fake::FakeDrive{'F', false, true, "LEVEL5"} : fake::FakeDrive{'E', true}});
+        cd.disc(fromPicker ? 'F' : 'E', {"L5T1.dor"});
+        cd.machine.removeFile(kInstall + "Graphics\\Tq\\DGeog2.gif");
+        std::optional<int> code = cd.run();
+        if (fromPicker) {
+            ASSERT_FALSE(code);
+            ASSERT_TRUE(cd.pickerShown());
+            cd.launch.view().driveList("DrvList").current = "f: [LEVEL5]";
+            code = cd.machine.runToEnd([&] { cd.launch.view().button("cmdCDDriveOK").click(); });
+        }
+        EXPECT_EQ(code, 1);
+        ASSERT_EQ(cd.machine.messages.size(), 1u);
+        EXPECT_NE(cd.machine.messages[0].text.find(platform::quoted(kInstall + "Graphics\\Tq\\DGeog2.gif")), std::string::npos)
+            << cd.machine.messages[0].text;
+        EXPECT_EQ(cd.machine.messages[0].text.find("drive"), std::string::npos) << "the drive is not to blame";
+        EXPECT_EQ(cd.machine.messages[0].icon, platform::MessageIcon::Stop);
+        EXPECT_EQ(cd.launch.database->commits, 0);
+        EXPECT_TRUE(cd.machine.programStarts.empty());
+    }
 }
 
 TEST(CdLocation, DiscoveryAgainAfterADriveWasFoundShowsNothing) {
@@ -239,7 +357,7 @@ TEST(CdLocation, ThePickerProbesTheChosenDrive) {
     EXPECT_FALSE(cd.run());
     ASSERT_TRUE(cd.pickerShown());
     std::string listed;
-    for (const platform::DriveInfo& d : cd.launch.view().driveList("DrvList").drives) listed += d.letter;
+    for (const platform::DriveListEntry& d : cd.launch.view().driveList("DrvList").entries) listed += d.letter;
     EXPECT_EQ(listed, "CF") << "the list offers the machine's drives";
     cd.launch.view().driveList("DrvList").current = "f: [LEVEL5]";
     EXPECT_FALSE(cd.machine.runToEnd([&] { cd.launch.view().button("cmdCDDriveOK").click(); }));
@@ -262,4 +380,85 @@ TEST(CdLocation, AFailingPassFromThePickerIsReportedAndThePickerStays) {
     EXPECT_NE(cd.machine.messages[0].text.find("not ready"), std::string::npos) << cd.machine.messages[0].text;
     EXPECT_TRUE(cd.pickerShown());
     EXPECT_EQ(cd.launch.view().pointer, platform::MousePointer::Arrow);
+}
+
+TEST(CdLocation, ADiscFoundFromThePickerButNotRecordedIsReportedOverTheMenu) {
+    CdMachine cd({{'F', false, true, "LEVEL5"}});
+    cd.disc('F', {"L5T1.dor", "L5T2.dor"});
+    EXPECT_FALSE(cd.run());
+    ASSERT_TRUE(cd.pickerShown());
+    cd.launch.view().driveList("DrvList").current = "f: [LEVEL5]";
+    cd.launch.database->failUpdate = true;
+    EXPECT_FALSE(cd.machine.runToEnd([&] { cd.launch.view().button("cmdCDDriveOK").click(); }));
+    ASSERT_EQ(cd.machine.messages.size(), 1u);
+    const std::string& text = cd.machine.messages[0].text;
+    EXPECT_EQ(text.rfind("The CD was found in drive F:, but it could not be recorded in the settings file " +
+                             platform::quoted(kInstall + "Variables.dor") + ": ", 0), 0u) << text;
+    EXPECT_NE(text.find("disk full"), std::string::npos) << text;
+    // The screen says the same: the disc is there, so the menu is up and the picker gone.
+    EXPECT_EQ(cd.launch.visibleSubjects(), kLevel5);
+    EXPECT_FALSE(cd.pickerShown());
+    EXPECT_EQ(cd.launch.view().pointer, platform::MousePointer::Arrow);
+    EXPECT_EQ(cd.launch.database->row["CDDrive"], "Q");
+
+    cd.launch.database->failUpdate = false;
+    EXPECT_EQ(cd.machine.runToEnd([&] { cd.launch.button("cmdMaths").click(); }), 0);
+    EXPECT_EQ(cd.launch.database->row["CDPath"], "F:\\Maths\\");
+    EXPECT_EQ(cd.launch.database->row["CDDrive"], "F");
+    EXPECT_EQ(cd.launch.database->row["CDDriveSpecified"], "1");
+    EXPECT_EQ(cd.launch.database->row["TermSelected"], "2");
+}
+
+TEST(DriveList, FilledOnlyWhenThePickerComesUpAskingOnlyLocalDisksForTheirLabels) {
+    // Asking a drive that is slow to answer for its label stalls whoever asks: a mapped drive whose
+    // server is gone, a disc spinning up, a card reader.
+    auto slow = [](fake::FakeDrive drive, double seconds) {
+        drive.labelSeconds = seconds;
+        return drive;
+    };
+    const std::vector<fake::FakeDrive> drives = {
+        slow({'A', platform::DriveType::Removable, true, "STICK"}, 5),
+        slow({'E', platform::DriveType::CdRom, true, "LEVEL5"}, 10),
+        slow({'N', platform::DriveType::Remote, true, "SHARE"}, 30),
+        {'R', platform::DriveType::RamDisk, true, "RAM"},
+    };
+    struct Case { const char* what; bool cdEdition; bool disc; };
+    for (const Case& c : {Case{"Download edition", false, false}, Case{"CD edition, disc found", true, true},
+                          Case{"CD edition, no disc: the picker", true, false}}) {
+        SCOPED_TRACE(c.what);
+        CdMachine cd(drives);
+        if (!c.cdEdition) cd.machine.removeFile(kInstall + "CDVer");
+        if (c.disc) cd.disc('E', {"L5T1.dor"});
+        const double before = cd.machine.clock();
+        EXPECT_FALSE(cd.run());
+        EXPECT_LT(cd.machine.clock() - before, 1.0) << "start-up waited for a drive";
+        const bool picker = c.cdEdition && !c.disc;
+        EXPECT_EQ(cd.pickerShown(), picker);
+        const fake::FakeDriveList& list = cd.launch.view().driveList("DrvList");
+        if (!picker) {
+            EXPECT_EQ(list.fills, 0);
+            EXPECT_TRUE(cd.machine.labelQueries.empty());
+            continue;
+        }
+        EXPECT_EQ(list.fills, 1);
+        EXPECT_EQ(cd.machine.labelQueries, (std::vector<char>{'C', 'R'}));
+        std::vector<std::string> shown;
+        for (const platform::DriveListEntry& e : list.entries) shown.push_back(std::string(1, e.letter) + ":" + e.label);
+        EXPECT_EQ(shown, (std::vector<std::string>{"C:SYSTEM", "A:", "E:", "N:", "R:RAM"}));
+    }
+}
+
+TEST(DriveList, KeepsItsEntriesWhileThePickerStaysUp) {
+    // Picking a drive without the disc: the message, a rescan that finds nothing, the picker again.
+    CdMachine cd({{'F', false, true, "DATA"}});
+    EXPECT_FALSE(cd.run());
+    ASSERT_TRUE(cd.pickerShown());
+    cd.launch.view().driveList("DrvList").current = "f: [DATA]";
+    cd.machine.drive('F')->label = "RENAMED";
+    EXPECT_FALSE(cd.machine.runToEnd([&] { cd.launch.view().button("cmdCDDriveOK").click(); }));
+    ASSERT_EQ(cd.machine.messages.size(), 1u);
+    EXPECT_EQ(cd.machine.messages[0].text, cd::kInsertDiscMessage);
+    EXPECT_TRUE(cd.pickerShown());
+    EXPECT_EQ(cd.launch.view().driveList("DrvList").fills, 1);
+    EXPECT_EQ(cd.launch.view().driveList("DrvList").entries.back().label, "DATA");
 }

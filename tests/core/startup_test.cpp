@@ -3,6 +3,7 @@
 
 #include "app/mod_all_projects.h"
 #include "app/splash_window.h"
+#include "startup/main.h"
 #include "platform/picture.h"
 #include "support.h"
 
@@ -151,4 +152,68 @@ TEST(ShellProcedures, TheBuildPasswordIsSixLowerCaseLettersOrDigits) {
     const std::string password = app::defaultBuildConstants().settingsPassword;
     ASSERT_EQ(password.size(), 6u);
     for (char c : password) EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) << password;
+}
+
+TEST(OneLauncher, ASecondStartBringsTheRunningOneForwardAndEndsTouchingNothing) {
+    // Both editions; in the CD edition the second start comes while the first asks for the disc.
+    for (bool cdEdition : {false, true}) {
+        SCOPED_TRACE(cdEdition ? "CD edition" : "Download edition");
+        fake::FakePlatform machine;
+        installCourse(machine);
+        if (cdEdition) {
+            machine.addTextFile(kInstall + "CDVer", "");
+            machine.setDrives({{'C', false}, {'E', true}});
+        }
+        Launch first(machine);
+        ASSERT_FALSE(first.start());
+        first.view().setWindowState(platform::WindowState::Minimized);  // the pupil put it away
+
+        Launch second(machine);
+        int secondExit = -1;
+        std::vector<fake::FakeWindow*> windowsDuring;
+        std::vector<std::string> loadsDuring;
+        auto startSecond = [&] {
+            const std::size_t loads = machine.pictureLoads.size();
+            const int pumps = machine.pumps;
+            secondExit = startup::run(second.context);
+            loadsDuring.assign(machine.pictureLoads.begin() + static_cast<std::ptrdiff_t>(loads), machine.pictureLoads.end());
+            windowsDuring = machine.windows();
+            EXPECT_EQ(machine.pumps, pumps) << "the second start ran no event of the first";
+        };
+        if (cdEdition) {
+            // The disc is not in yet: the insert-the-disc message is up when the pupil clicks again,
+            // then the disc goes in.
+            machine.addTextFile("E:\\L5T1.dor", "");
+            machine.onProbe = [&, seen = 0](const std::string& path) mutable {
+                if (path == "E:\\L5T1.dor" && ++seen == 2) machine.removeFile(path);  // detection misses it
+            };
+            machine.onMessageBox = [&](const fake::MessageRecord&) {
+                if (secondExit != -1) return;
+                startSecond();
+                machine.addTextFile("E:\\L5T1.dor", "");
+            };
+            ASSERT_FALSE(machine.runUntilIdle());
+            ASSERT_EQ(machine.messages.size(), 1u) << "only the first launcher's insert-the-disc message";
+        } else {
+            startSecond();
+        }
+        EXPECT_EQ(secondExit, 0);
+        EXPECT_EQ(second.window, nullptr);
+        EXPECT_EQ(windowsDuring, std::vector<fake::FakeWindow*>{&first.view()}) << "no splash, no second window";
+        EXPECT_TRUE(loadsDuring.empty()) << "the second start loaded " << loadsDuring.front();
+        EXPECT_TRUE(second.database->log.empty()) << "the second start never opened the settings record";
+        EXPECT_EQ(first.view().broughtToFront, 1);
+        EXPECT_EQ(first.view().state, platform::WindowState::Normal);
+
+        // The first launcher carries on as if nothing had happened, and its end frees the session.
+        EXPECT_EQ(machine.runToEnd([&] { first.button("cmdMaths").click(); }), 0);
+        EXPECT_EQ(machine.programStarts.size(), 1u);
+        EXPECT_EQ(first.database->row["Practicetype"], "Ma");
+        Launch third(machine);
+        ASSERT_FALSE(third.start());
+        EXPECT_NE(third.window, nullptr) << "a start after the first has ended runs as usual";
+        Launch otherLevel(machine, "7");
+        ASSERT_FALSE(otherLevel.start());
+        EXPECT_NE(otherLevel.window, nullptr) << "another level's launcher is another program";
+    }
 }

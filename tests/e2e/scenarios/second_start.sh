@@ -1,0 +1,71 @@
+# One launcher at a time: a second start while the menu is up (the pupil double-clicked twice)
+# ends at once, shows nothing and writes nothing; the first carries on to the hand-off.
+
+SECOND_PID=""
+
+second_start_cleanup() {
+  if [ -n "$SECOND_PID" ]; then kill "$SECOND_PID" 2>/dev/null; wait "$SECOND_PID" 2>/dev/null; SECOND_PID=""; fi
+}
+
+second_start() {
+  e2e_screen 1024 768
+  e2e_drives none
+  e2e_install || return 1
+  local before="$E2E_WORK/second-start.before.json"
+  e2e_settings_dump >"$before" 2>/dev/null || fail "cannot read the fresh settings record" || return 1
+  e2e_launch second-start-first
+  local first
+  first=$(e2e_wait_window "^$CAPTION_PREFIX" 30)
+  [ -n "$first" ] || fail "no launcher window within 30s" || return 1
+  e2e_wait_menu second-start-menu 15 || return 1
+  local record_sum
+  record_sum=$(sha1sum <"$INSTALL_DIR/Variables.dor")
+
+  # The second start, watched until it ends: every visible window other than the first
+  # launcher's is a splash or a window it should not have shown.
+  local second_log="$E2E_ARTIFACTS/logs/second-start-second.wine.log"
+  (cd "$INSTALL_DIR" && WINEDEBUG=-all,+msgbox exec wine launcher.exe) >"$second_log" 2>&1 &
+  SECOND_PID=$!
+  local seen="" w k
+  for k in $(seq 300); do
+    for w in $(e2e_visible_windows); do
+      [ "$w" = "$first" ] && continue
+      case " $seen " in *" $w "*) ;; *) seen+=" $w"; e2e_screenshot "second-start-other-window" >/dev/null ;; esac
+    done
+    kill -0 "$SECOND_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$SECOND_PID" 2>/dev/null; then
+    second_start_cleanup
+    fail "the second start still runs after 15s"; return 1
+  fi
+  wait "$SECOND_PID"
+  local second_rc=$?
+  SECOND_PID=""
+  [ "$second_rc" = 0 ] || fail "the second start ended with exit code $second_rc, expected 0" || return 1
+  if [ -n "$seen" ]; then
+    local names="" x
+    for x in $seen; do names+="[$(e2e_window_name "$x")] "; done
+    fail "the second start showed windows:$seen $names"; return 1
+  fi
+  ! grep -q 'trace:msgbox:MSGBOX_OnInit' "$second_log" || fail "the second start showed a message box" || return 1
+  [ "$(sha1sum <"$INSTALL_DIR/Variables.dor")" = "$record_sum" ] ||
+    fail "the settings file changed when the second launcher started" || return 1
+  local launchers
+  launchers=$(xdotool search --onlyvisible --name "^$CAPTION_PREFIX" 2>/dev/null | wc -l)
+  [ "$launchers" = 1 ] || fail "$launchers launcher windows, expected one" || return 1
+  e2e_running || fail "the first launcher ended when the second one started" || return 1
+
+  # The first one hands off as usual: one record write, one intro start.
+  # shellcheck disable=SC2086
+  e2e_click_design ${SUBJECT_RECT[Maths]}
+  e2e_wait_exit 20 || fail "the launcher still runs 20s after Maths was chosen" || return 1
+  [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
+  e2e_check_intro_started || return 1
+  e2e_check_handoff_record Maths 0 "$INSTALL_WIN" --before "$before" CDDrive==before CDDriveSpecified==before
+}
+
+scenario_second_start() {
+  run_test "second start: the running launcher stays the only one" second_start
+  second_start_cleanup
+}
