@@ -148,8 +148,8 @@ TEST(SettingsOnJet, AHandOffWhoseCommitFailsIsReportedStartsNothingAndLeavesTheR
 }
 
 TEST(SettingsOnJet, ACdRecordWriteThatFailsDuringDiscoveryLeavesTheRecordForTheHandOff) {
-    // Discovery passes the failure over; the file is as it was before the CD write, so the hand-off
-    // commits its own columns over the old record, whose drive columns are the earlier run's.
+    // Discovery passes the failure over and the file is as it was before the CD write; the hand-off
+    // then records the drive with the subject, so the record never names two drives.
     for (const Fault& c : kFaults) {
         SCOPED_TRACE(c.name);
         JetLaunch run(jet::Version::Jet4, true);
@@ -163,14 +163,14 @@ TEST(SettingsOnJet, ACdRecordWriteThatFailsDuringDiscoveryLeavesTheRecordForTheH
         auto record = readRecord(run.machine, kPassword);
         EXPECT_EQ(record["CDPath"], "E:\\Science\\");
         EXPECT_EQ(record["TermSelected"], "2");
-        EXPECT_EQ(record["CDDrive"], "X");
-        EXPECT_EQ(record["CDDriveSpecified"], "0");
+        EXPECT_EQ(record["CDDrive"], "E");
+        EXPECT_EQ(record["CDDriveSpecified"], "1");
         EXPECT_EQ(run.machine.programStarts.size(), 1u);
     }
 }
 
 TEST(SettingsOnJet, ACdRecordWriteThatFailsFromThePickerIsShownAndLeavesTheRecord) {
-    // The pass had laid the menu out before the write; the hand-off then commits its own columns.
+    // The pass had laid the menu out before the write; the hand-off then records the drive with the subject.
     JetLaunch run(jet::Version::Jet3, true);
     run.machine.setDrives({{'C', false}, {'E', false, true, "LEVEL5"}});
     ASSERT_FALSE(run.launch.start());
@@ -189,6 +189,7 @@ TEST(SettingsOnJet, ACdRecordWriteThatFailsFromThePickerIsShownAndLeavesTheRecor
     EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 0);
     auto record = readRecord(run.machine, kPassword);
     EXPECT_EQ(record["CDPath"], "E:\\Maths\\");
-    EXPECT_EQ(record["CDDrive"], "X");
+    EXPECT_EQ(record["CDDrive"], "E");
+    EXPECT_EQ(record["CDDriveSpecified"], "1");
     EXPECT_EQ(run.machine.programStarts.size(), 1u);
 }
