@@ -90,6 +90,12 @@ TEST(Edit, ValuesOfAllLengthsLandInPlace) {
         {"V2000/withPasswordV2000.mdb", "Table1", "password", {{"Data", ""}}},
         {"V2000/overflowTestV2000.mdb", "Table1", "", {{"data1", "ab"}, {"data3", "row1col3 new"}}},
         {"V2000/overflowTestV2000.mdb", "Table1", "", {{"data10", "widened"}}},  // row carried 3 columns only
+        // Yes/No, Byte, Integer, Long, Double, Date/Time and Currency, each given as the engine shows it back.
+        {"V1997/testV1997.mdb", "Table1", "", {{"I", "1"}, {"C", "7"}, {"D", "-5"}, {"E", "-42"}, {"F", "0.25"},
+                                              {"G", "2006-09-04 08:30:00"}, {"H", "1234.5678"}}},
+        {"V2000/testV2000.mdb", "Table1", "", {{"I", "0"}, {"C", "255"}, {"D", "32767"}, {"E", "2147483647"},
+                                              {"F", "-1.5e-07"}, {"G", "1899-12-30 00:00:00"}, {"H", "-0.0001"}}},
+        {"V2000/testV2000.mdb", "Table1", "", {{"D", std::nullopt}, {"G", std::nullopt}}},  // numbers and dates to NULL
     };
     for (const auto& c : cases) {
         auto original = jettest::fixture(c.file);
