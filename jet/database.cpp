@@ -220,7 +220,8 @@ void Database::releaseLongValues(const TableDef& table, const std::vector<Planne
         } catch (const CommitError& e) {
             // Put back, the rows only stay unused; a page that may be damaged holds other rows' values too.
             if (!e.restored()) throw;
-        } catch (const Error&) {
+        } catch (const platform::Error&) {
+            // Refused before its write (the page could not be read): nothing changed but the row.
         }
     }
 }
