@@ -100,7 +100,6 @@ Database::Planned Database::prepare(const TableDef& t, const Column& c, const Ro
         fail("Cannot set " + typed + ": the database engine assigns its values");
     if (!convertible(c))
         fail("Cannot set " + typed + ": text can be stored only in Text, Memo, Yes/No, number and Date/Time columns");
-    if (c.is(ColumnType::Text) && c.fixed()) fail("Cannot set " + typed + ": fixed-length text columns are not supported");
     const auto indexes = t.indexesOf(c.number);
     if (!indexes.empty())
         fail("Cannot set " + typed + ": the column is part of " + (indexes.size() == 1 ? "index " : "indexes ") +

@@ -67,10 +67,10 @@ builder)
         "$tool" create "$typed" "--$format" --password tv5q06 --column ID:AutoNumber --column 'CDPath:Text(255)' \
             --column TermSelected:Integer --column LevelSelected:Byte --column CDDriveSpecified:YesNo \
             --column 'CDDrive:Text(1)' --column Installed:DateTime --column Fee:Currency --column Ratio:Double \
-            --column Scale:Single --column Count:Long --column Notes:Memo "${decimal[@]}" > /dev/null
+            --column Scale:Single --column Count:Long --column Notes:Memo --column 'Root:Char(3)' "${decimal[@]}" > /dev/null
         edit_and_check "$typed" Variables tv5q06 'CDPath=E:\' CDDrive=E CDDriveSpecified=1
         edit_and_check "$typed" Variables tv5q06 TermSelected=2 LevelSelected=5 'Installed=2006-09-04 08:30:00' \
-            Fee=12.3456 Ratio=0.25 Scale=1.5 Count=-2147483648 'Notes=a memo – €'
+            Fee=12.3456 Ratio=0.25 Scale=1.5 Count=-2147483648 'Notes=a memo – €' 'Root=E:\'
         edit_and_check "$typed" Variables tv5q06 CDDriveSpecified=0 TermSelected=-32768 LevelSelected=255 \
             'Installed=1899-12-30 00:00:00' Fee=-922337203685477.5808
         [ $format = jet4 ] && edit_and_check "$typed" Variables tv5q06 Share=-12345678.99
