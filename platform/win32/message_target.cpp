@@ -3,7 +3,6 @@
 #include <exception>
 #include <set>
 
-#include "app/app_title.h"
 #include "platform/error.h"
 #include "platform/win32/text.h"
 
@@ -58,8 +57,17 @@ void destroyTargetWindow(HWND hwnd) {
     DestroyWindow(hwnd);
 }
 
+namespace {
+std::wstring& failureCaption() {
+    static std::wstring caption;
+    return caption;
+}
+}  // namespace
+
+void setFailureCaption(const std::string& caption) { failureCaption() = widen(caption); }
+
 void failHard(const std::string& what) {
-    MessageBoxW(GetActiveWindow(), widen(what).c_str(), widen(app::kAppTitle).c_str(),
+    MessageBoxW(GetActiveWindow(), widen(what).c_str(), failureCaption().c_str(),
                 MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
     ExitProcess(1);
 }

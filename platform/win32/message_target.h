@@ -31,6 +31,8 @@ LRESULT paintWith(HWND hwnd, Paint&& paint) {
     return 0;
 }
 
+// The caption of failHard's box; the entry point sets it before anything can fail.
+void setFailureCaption(const std::string& caption);
 // Last resort for an error that reached the message dispatcher: say what it was, then end.
 [[noreturn]] void failHard(const std::string& what);
 
