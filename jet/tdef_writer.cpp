@@ -5,8 +5,6 @@
 
 namespace jet {
 
-namespace {
-
 std::size_t fixedSize(ColumnType t) {
     switch (t) {
         case ColumnType::Byte: return 1;
@@ -16,11 +14,14 @@ std::size_t fixedSize(ColumnType t) {
         case ColumnType::Currency:
         case ColumnType::Double:
         case ColumnType::DateTime: return 8;
-        case ColumnType::Guid: return 16;
+        case ColumnType::Guid: return kGuidSize;
+        case ColumnType::Numeric: return kDecimalSize;
         case ColumnType::Boolean: return 0;
         default: return 0;
     }
 }
+
+namespace {
 
 std::uint16_t storedLength(const Layout& layout, const NewColumn& c) {
     if (c.type == ColumnType::Text) return static_cast<std::uint16_t>(c.size * layout.textBytesPerChar());
@@ -82,6 +83,7 @@ Bytes buildTdefPage(const Layout& L, const NewTable& t) {
     for (const auto& c : t.columns)
         if (!newColumnIsFixed(c)) ++numVar;
     put32(b, L.tdef.numRows, t.numRows);
+    put32(b, L.tdef.nextAutonumber, t.nextAutonumber);
     put8(b, L.tdef.tableType, t.tableType);
     put16(b, L.tdef.maxCols, static_cast<std::uint16_t>(t.columns.size()));
     put16(b, L.tdef.numVarCols, numVar);
@@ -104,6 +106,11 @@ Bytes buildTdefPage(const Layout& L, const NewTable& t) {
         if (c.type == ColumnType::Text || c.type == ColumnType::Memo) {
             put16(d, desc.sortOrder, kSortGeneral);
             if (desc.codePage) put16(d, *desc.codePage, kCodePage1252);
+        }
+        if (c.type == ColumnType::Numeric) {
+            if (!desc.precision || !desc.scale) fail("Decimal columns need a Jet 4 file");
+            put8(d, *desc.precision, c.precision);
+            put8(d, *desc.scale, c.scale);
         }
         put8(d, desc.flags, c.flags);
         if (desc.extFlags && c.compressible) put8(d, *desc.extFlags, kColExtCompressedUnicode);
