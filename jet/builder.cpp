@@ -99,14 +99,14 @@ Bytes buildRow(const Layout& L, const NewTable& t, const std::vector<std::option
     RowImage r;
     r.ncols = static_cast<std::uint16_t>(t.columns.size());
     r.nullMask.assign((r.ncols + 7u) / 8u, 0);
-    r.fixed.assign(newTableFixedLength(t), 0);
+    r.fixed.assign(newTableFixedLength(L, t), 0);
     for (std::size_t i = 0; i < t.columns.size(); ++i) {
         if (!newColumnIsFixed(t.columns[i])) r.var.emplace_back();
     }
     for (std::size_t i = 0; i < t.columns.size(); ++i) {
         if (!values[i]) continue;
         r.setPresent(static_cast<std::uint16_t>(i), true);
-        if (auto off = newColumnFixedOffset(t, i))
+        if (auto off = newColumnFixedOffset(L, t, i))
             std::copy(values[i]->begin(), values[i]->end(), r.fixed.begin() + static_cast<std::ptrdiff_t>(*off));
         else
             r.var[newColumnVarIndex(t, i)] = *values[i];
@@ -164,8 +164,8 @@ SettingsColumn parseSettingsColumn(const std::string& spec) {
     const std::string type = lower(spec.substr(colon + 1));
     auto bad = [&]() -> SettingsColumn {
         fail("Column " + c.name + ": unknown type \"" + spec.substr(colon + 1) +
-             "\" (Text, Text(n), Memo, YesNo, Byte, Integer, Long, Single, Double, Currency, DateTime, Decimal(p,s), "
-             "AutoNumber)");
+             "\" (Text, Text(n), Char(n), Memo, YesNo, Byte, Integer, Long, Single, Double, Currency, DateTime, "
+             "Decimal(p,s), AutoNumber)");
     };
     // "name(a)" or "name(a,b)": the numbers in brackets.
     auto args = [&](const std::string& head) -> std::optional<std::vector<int>> {
@@ -199,11 +199,13 @@ SettingsColumn parseSettingsColumn(const std::string& spec) {
         c.autoNumber = true;
         return c;
     }
-    if (auto n = args("text"); n && n->size() == 1) {
-        if ((*n)[0] < 1 || (*n)[0] > 255) fail("Column " + c.name + ": a text column holds 1 to 255 characters");
-        c.size = static_cast<std::uint16_t>((*n)[0]);
-        return c;
-    }
+    for (const char* text : {"text", "char"})
+        if (auto n = args(text); n && n->size() == 1) {
+            if ((*n)[0] < 1 || (*n)[0] > 255) fail("Column " + c.name + ": a text column holds 1 to 255 characters");
+            c.size = static_cast<std::uint16_t>((*n)[0]);
+            c.fixedText = std::string(text) == "char";
+            return c;
+        }
     if (auto n = args("decimal"); n && n->size() == 2) {
         if ((*n)[0] < 1 || (*n)[0] > 28 || (*n)[1] > (*n)[0])
             fail("Column " + c.name + ": a Decimal has a precision of 1 to 28 and a scale of at most its precision");
@@ -239,9 +241,10 @@ Bytes createSettingsDatabase(const SettingsDatabaseOptions& o) {
     NewTable user;
     user.tableType = 'N';
     for (const auto& c : o.columns) {
-        const bool variable = c.type == ColumnType::Text || c.type == ColumnType::Memo;
+        const bool variable = (c.type == ColumnType::Text && !c.fixedText) || c.type == ColumnType::Memo;
         std::uint8_t flags = kColUpdatable | (variable ? 0 : kColFixed) | (c.autoNumber ? kColAutoLong : 0);
         NewColumn n{c.name, c.type, c.type == ColumnType::Text ? c.size : std::uint16_t{0}, flags, variable};
+        if (c.fixedText) n.compressible = false;  // fixed-length text is always stored plain
         n.precision = c.precision;
         n.scale = c.scale;
         user.columns.push_back(n);

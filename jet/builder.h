@@ -21,10 +21,11 @@ struct SettingsColumn {
     std::uint8_t precision = 18;       // Decimal only
     std::uint8_t scale = 0;
     bool storedOutside = false;        // Memo only: the initial value goes to a long-value page
+    bool fixedText = false;            // Text only: fixed-length, padded with spaces
 };
 
 // NAME:TYPE as `settingsdb create --column` takes it. TYPE, in any letter case: Text, Text(n),
-// Memo, YesNo, Byte, Integer, Long, Single, Double, Currency, DateTime, Decimal(p,s) (Jet 4),
+// Char(n) (fixed-length text), Memo, YesNo, Byte, Integer, Long, Single, Double, Currency, DateTime, Decimal(p,s) (Jet 4),
 // AutoNumber. Throws Error naming what is wrong.
 SettingsColumn parseSettingsColumn(const std::string& spec);
 

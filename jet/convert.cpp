@@ -270,6 +270,17 @@ bool convertible(const Column& c) {
 
 StoredValue convertText(const Layout& layout, std::uint16_t codePage, const Column& c, std::string_view text,
                         const std::string& where) {
+    if (c.is(ColumnType::Text) && c.fixed()) {
+        // Stored plain (never compressed) and padded with spaces to the column's whole width.
+        Column plain = c;
+        plain.extFlags = static_cast<std::uint8_t>(plain.extFlags & ~kColExtCompressedUnicode);
+        Bytes b = encodeText(layout, codePage, plain, text, where);
+        while (b.size() < c.length) {
+            b.push_back(' ');
+            if (layout.jet4()) b.push_back(0);
+        }
+        return {true, std::move(b)};
+    }
     if (c.is(ColumnType::Text) || c.is(ColumnType::Memo))
         return {true, encodeText(layout, codePage, c, text, where)};
 

@@ -100,7 +100,6 @@ Database::Planned Database::prepare(const TableDef& t, const Column& c, const Ro
         fail("Cannot set " + typed + ": the database engine assigns its values");
     if (!convertible(c))
         fail("Cannot set " + typed + ": text can be stored only in Text, Memo, Yes/No, number and Date/Time columns");
-    if (c.is(ColumnType::Text) && c.fixed()) fail("Cannot set " + typed + ": fixed-length text columns are not supported");
     const auto indexes = t.indexesOf(c.number);
     if (!indexes.empty())
         fail("Cannot set " + typed + ": the column is part of " + (indexes.size() == 1 ? "index " : "indexes ") +
@@ -220,7 +219,8 @@ void Database::releaseLongValues(const TableDef& table, const std::vector<Planne
         } catch (const CommitError& e) {
             // Put back, the rows only stay unused; a page that may be damaged holds other rows' values too.
             if (!e.restored()) throw;
-        } catch (const Error&) {
+        } catch (const platform::Error&) {
+            // Refused before its write (the page could not be read): nothing changed but the row.
         }
     }
 }

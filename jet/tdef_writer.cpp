@@ -51,11 +51,16 @@ Bytes encodeName(const Layout& layout, const std::string& name) {
 
 bool newColumnIsFixed(const NewColumn& c) { return (c.flags & kColFixed) != 0; }
 
-std::optional<std::size_t> newColumnFixedOffset(const NewTable& table, std::size_t position) {
+// Bytes of the fixed area a fixed column takes: Yes/No none, fixed-length text its whole width.
+std::size_t fixedAreaBytes(const Layout& layout, const NewColumn& c) {
+    return c.type == ColumnType::Boolean ? 0 : storedLength(layout, c);
+}
+
+std::optional<std::size_t> newColumnFixedOffset(const Layout& layout, const NewTable& table, std::size_t position) {
     if (!newColumnIsFixed(table.columns.at(position))) return std::nullopt;
     std::size_t offset = 0;
     for (std::size_t i = 0; i < position; ++i)
-        if (newColumnIsFixed(table.columns[i])) offset += fixedSize(table.columns[i].type);
+        if (newColumnIsFixed(table.columns[i])) offset += fixedAreaBytes(layout, table.columns[i]);
     return offset;
 }
 
@@ -66,10 +71,10 @@ std::size_t newColumnVarIndex(const NewTable& table, std::size_t position) {
     return index;
 }
 
-std::size_t newTableFixedLength(const NewTable& table) {
+std::size_t newTableFixedLength(const Layout& layout, const NewTable& table) {
     std::size_t n = 0;
     for (const auto& c : table.columns)
-        if (newColumnIsFixed(c)) n += fixedSize(c.type);
+        if (newColumnIsFixed(c)) n += fixedAreaBytes(layout, c);
     return n;
 }
 
@@ -114,7 +119,7 @@ Bytes buildTdefPage(const Layout& L, const NewTable& t) {
         }
         put8(d, desc.flags, c.flags);
         if (desc.extFlags && c.compressible) put8(d, *desc.extFlags, kColExtCompressedUnicode);
-        put16(d, desc.fixedOffset, static_cast<std::uint16_t>(newColumnFixedOffset(t, i).value_or(0)));
+        put16(d, desc.fixedOffset, static_cast<std::uint16_t>(newColumnFixedOffset(L, t, i).value_or(0)));
         put16(d, desc.length, storedLength(L, c));
         b.insert(b.end(), d.begin(), d.end());
     }

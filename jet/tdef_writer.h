@@ -32,9 +32,9 @@ struct NewTable {
 };
 
 // Fixed-area length of a row of this table.
-std::size_t newTableFixedLength(const NewTable& table);
+std::size_t newTableFixedLength(const Layout& layout, const NewTable& table);
 // Fixed-area offset of a fixed column (by position), or nullopt for a variable column.
-std::optional<std::size_t> newColumnFixedOffset(const NewTable& table, std::size_t position);
+std::optional<std::size_t> newColumnFixedOffset(const Layout& layout, const NewTable& table, std::size_t position);
 // Var slot of a variable column (by position).
 std::size_t newColumnVarIndex(const NewTable& table, std::size_t position);
 bool newColumnIsFixed(const NewColumn& column);

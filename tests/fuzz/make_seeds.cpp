@@ -21,6 +21,22 @@ int main(int argc, char** argv) {
             std::ofstream out(name, std::ios::binary);
             out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         }
+        // A typed table, with a Memo value stored outside the row.
+        jet::SettingsDatabaseOptions typed;
+        typed.version = version;
+        typed.creationDate = 45000.5;
+        typed.columns.clear();
+        for (const char* spec : {"ID:AutoNumber", "Flag:YesNo", "Term:Integer", "Fee:Currency", "When:DateTime",
+                                 "Notes:Memo", "Name:Text(20)", "Ratio:Double"})
+            typed.columns.push_back(jet::parseSettingsColumn(spec));
+        if (version == jet::Version::Jet4) typed.columns.push_back(jet::parseSettingsColumn("Share:Decimal(12,4)"));
+        typed.columns[5].value = std::string(200, 'n');
+        typed.columns[5].storedOutside = true;
+        typed.columns[2].value = "3";
+        auto bytes = jet::createSettingsDatabase(typed);
+        std::ofstream out(std::string(argv[1]) + (version == jet::Version::Jet3 ? "/typed-jet3.dor" : "/typed-jet4.dor"),
+                          std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     return 0;
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Writes settings databases with our engine and reads them back with mdbtools and mdb-reader.
-# usage: run.sh builder|access SETTINGSDB REPO_ROOT
+# usage: run.sh builder SETTINGSDB REPO_ROOT MAKE_LONG_MEMO | run.sh access SETTINGSDB REPO_ROOT
 set -euo pipefail
 mode=$1
 tool=$2
 export REPO_ROOT=$3
+make_long_memo=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 fixtures="$REPO_ROOT/../shared/fixtures/jet"
 # mdb-reader comes from npm, not with the checkout (./test.sh installs it).
@@ -67,10 +68,10 @@ builder)
         "$tool" create "$typed" "--$format" --password tv5q06 --column ID:AutoNumber --column 'CDPath:Text(255)' \
             --column TermSelected:Integer --column LevelSelected:Byte --column CDDriveSpecified:YesNo \
             --column 'CDDrive:Text(1)' --column Installed:DateTime --column Fee:Currency --column Ratio:Double \
-            --column Scale:Single --column Count:Long --column Notes:Memo "${decimal[@]}" > /dev/null
+            --column Scale:Single --column Count:Long --column Notes:Memo --column 'Root:Char(3)' "${decimal[@]}" > /dev/null
         edit_and_check "$typed" Variables tv5q06 'CDPath=E:\' CDDrive=E CDDriveSpecified=1
         edit_and_check "$typed" Variables tv5q06 TermSelected=2 LevelSelected=5 'Installed=2006-09-04 08:30:00' \
-            Fee=12.3456 Ratio=0.25 Scale=1.5 Count=-2147483648 'Notes=a memo – €'
+            Fee=12.3456 Ratio=0.25 Scale=1.5 Count=-2147483648 'Notes=a memo – €' 'Root=E:\'
         edit_and_check "$typed" Variables tv5q06 CDDriveSpecified=0 TermSelected=-32768 LevelSelected=255 \
             'Installed=1899-12-30 00:00:00' Fee=-922337203685477.5808
         [ $format = jet4 ] && edit_and_check "$typed" Variables tv5q06 Share=-12345678.99
@@ -80,6 +81,15 @@ builder)
             if "$tool" set "$typed" "$refused" --password tv5q06 2>/dev/null; then fail "$refused was accepted"; fi
         done
         cmp -s "$typed" "$work/copy" || fail "a refused edit changed the typed $format file"
+
+        # A Memo value on a long-value page, replaced by one inside the row.
+        memo="$work/Memo-$format.dor"
+        "$make_long_memo" "$memo" $format tv5q06
+        long="$(printf 'L%.0s' {1..600}) end"
+        [ "$(field "$memo" Variables tv5q06 Notes)" = "$long" ] || fail "mdb-reader does not read the long memo of $format"
+        export_table "$memo" Variables | grep -q "$long" || fail "mdb-export does not read the long memo of $format"
+        edit_and_check "$memo" Variables tv5q06 'Notes=short now' TermSelected=2
+        edit_and_check "$memo" Variables tv5q06 'Notes=and once more'
     done
     ;;
 access)

@@ -20,7 +20,7 @@ Bytes typedFile(jet::Version version) {
     options.version = version;
     options.columns.clear();
     for (const char* spec : {"ID:AutoNumber", "Flag:YesNo", "B:Byte", "I:Integer", "L:Long", "S:Single", "D:Double",
-                             "C:Currency", "T:DateTime", "Name:Text(10)"})
+                             "C:Currency", "T:DateTime", "Name:Text(10)", "Code:Char(3)"})
         options.columns.push_back(jet::parseSettingsColumn(spec));
     if (version == jet::Version::Jet4) options.columns.push_back(jet::parseSettingsColumn("N:Decimal(10,2)"));
     return jet::createSettingsDatabase(options);
@@ -55,6 +55,7 @@ TEST(TypedEdit, TextIsConvertedForEachType) {
         {"T", " 2000-02-29 23:59:59 ", "2000-02-29 23:59:59"}, {"T", "1899-12-29 06:00:00", "1899-12-29 06:00:00"},
         {"T", "0100-01-01", "0100-01-01 00:00:00"}, {"T", "9999-12-31 23:59:59", "9999-12-31 23:59:59"},
         {"Name", "", ""}, {"Name", " as is ", " as is "},
+        {"Code", "E", "E  "}, {"Code", "abc", "abc"}, {"Code", "", "   "}, {"Code", "€ü", "€ü "},  // fixed-length: padded
     };
     const std::vector<Case> decimalCases = {
         {"N", "-123.455", "-123.46"}, {"N", "123.445", "123.44"}, {"N", "99999999.99", "99999999.99"},
@@ -122,6 +123,7 @@ TEST(TypedEdit, RefusalsNameTheValueAndTheTypeAndWriteNothing) {
         {"Flag", std::nullopt, "Cannot set column Flag (Yes/No) of table Variables in \"test.mdb\" to NULL: a Yes/No column holds Yes or No"},
         {"ID", "5", "Cannot set column ID (AutoNumber) of table Variables in \"test.mdb\": the database engine assigns its values"},
         {"Name", "elevenchars", "Field too small for the value of column Name of table Variables"},
+        {"Code", "abcd", "Field too small for the value of column Code of table Variables: 4 characters, the column holds 3"},
     };
     for (auto version : {jet::Version::Jet3, jet::Version::Jet4}) {
         const Bytes original = typedFile(version);
