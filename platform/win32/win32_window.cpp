@@ -104,6 +104,8 @@ void Win32Window::placeOnTop(int x, int y, int width, int height) {
     SetWindowPos(hwnd_, HWND_TOP, x, y, width, height, SWP_SHOWWINDOW);
 }
 
+void Win32Window::repaintNow() { RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
+
 template <class T>
 T& Win32Window::adopt(std::unique_ptr<T> control) {
     T& result = *control;

@@ -35,6 +35,7 @@ public:
     std::uintptr_t handle() const override { return reinterpret_cast<std::uintptr_t>(hwnd_); }
     void show() override;
     void placeOnTop(int x, int y, int width, int height) override;
+    void repaintNow() override;
     PictureButton& addPictureButton(const ControlDesign& design) override;
     Label& addLabel(const ControlDesign& design) override;
     DriveList& addDriveList(const ControlDesign& design) override;
