@@ -45,8 +45,12 @@ e2e_install || exit 1
 export LAUNCHER_HEAP_REPORT='C:\launcher-heap.txt'
 heap_file="$WINEPREFIX/drive_c/launcher-heap.txt"
 
-# Peak resident set, in kB, of the newest process whose command line names EXE.
-peak_kb() { local pid; pid=$(pgrep -n -f "$1") && awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status"; }
+# Peak resident set, in kB, of the process whose command line names EXE: the largest of them,
+# as Wine's start-up shows the name in small helper processes too.
+peak_kb() {
+  local pid
+  for pid in $(pgrep -f "$1"); do awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null; done | sort -n | tail -1
+}
 # One figure of the heap report, in kB; "n/a" from a launcher without the probe.
 heap_kb() { awk -v k="$1" '$1 == k { printf "%d", $2 / 1024 + 0.5; found = 1 } END { if (!found) print "n/a" }' "$heap_file" 2>/dev/null || echo n/a; }
 
