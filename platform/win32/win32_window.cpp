@@ -101,11 +101,22 @@ WindowState Win32Window::windowState() const {
 
 void Win32Window::show() {
     ShowWindow(hwnd_, options_.activatesOnShow ? SW_SHOW : SW_SHOWNOACTIVATE);
+    takeForeground();
     UpdateWindow(hwnd_);
 }
 
 void Win32Window::placeOnTop(int x, int y, int width, int height) {
     SetWindowPos(hwnd_, HWND_TOP, x, y, width, height, SWP_SHOWWINDOW);
+    takeForeground();
+}
+
+void Win32Window::takeForeground() {
+    // Showing activates a window only within its own program; the foreground, which puts a window
+    // covering the whole screen above the taskbar, is given by the system alone. We may take it
+    // because the program in the foreground started us (and the splash never takes it from us);
+    // where the user went elsewhere meanwhile, the system refuses and flashes our taskbar button.
+    if (options_.activatesOnShow && IsWindowVisible(hwnd_) && GetForegroundWindow() != hwnd_)
+        SetForegroundWindow(hwnd_);
 }
 
 void Win32Window::repaintNow() { RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }

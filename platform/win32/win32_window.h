@@ -52,6 +52,7 @@ private:
     LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     void rebuild();
     void centreOnPicture();
+    void takeForeground();
     template <class T>
     T& adopt(std::unique_ptr<T> control);
 
