@@ -54,10 +54,12 @@ void FrmTavSci32::CDDriveOKClick() {
 }
 
 void FrmTavSci32::showMessage(const std::string& text, platform::MessageIcon icon) {
-    context_.platform.messageBox(text, app::kAppTitle, icon);
+    context_.platform.messageBox(window_.get(), text, app::kAppTitle, icon);
 }
 
 void FrmTavSci32::recordDrive(const settings::ColumnValues& columns) {
+    // The menu is laid out: the pupil sees it while the record is written and flushed.
+    window_->repaintNow();
     shell_.UseSettingsPassword();
     settings::writeSettings(*Variables_, settings::Writer::CdDetection, config_.installDir, config_.dbPassword, columns);
     RefreshBoundTextBoxes();

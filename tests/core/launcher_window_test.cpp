@@ -98,7 +98,7 @@ TEST(LauncherWindow, LoadErrorsEndTheProcessWithAReportNamingWhatFailed) {
         if (!c.missing.empty()) machine.removeFile(c.missing);
         Launch launch(machine);
         launch.database->failRefresh = c.failDatabase;
-        EXPECT_EQ(machine.runToEnd([&] { app::runGuarded(machine, [&] { launch.start(); }); }), 1) << c.what;
+        EXPECT_EQ(machine.runToEnd([&] { app::runGuarded(machine, nullptr, [&] { launch.start(); }); }), 1) << c.what;
         ASSERT_EQ(machine.messages.size(), 1u) << c.what;
         EXPECT_NE(machine.messages[0].text.find(c.named), std::string::npos) << machine.messages[0].text;
         EXPECT_EQ(machine.messages[0].icon, platform::MessageIcon::Stop);

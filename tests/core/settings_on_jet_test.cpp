@@ -143,7 +143,7 @@ TEST(SettingsOnJet, AWrongPasswordOrAHeldFileIsReportedAndTheFileIsKept) {
     {
         JetLaunch run(jet::Version::Jet3, false);
         run.launch.context.constants.settingsPassword = "wrong1";
-        EXPECT_EQ(run.machine.runToEnd([&] { app::runGuarded(run.machine, [&] { run.launch.start(); }); }), 1);
+        EXPECT_EQ(run.machine.runToEnd([&] { app::runGuarded(run.machine, nullptr, [&] { run.launch.start(); }); }), 1);
         ASSERT_EQ(run.machine.messages.size(), 1u);
         EXPECT_NE(run.machine.messages[0].text.find("ot a valid password"), std::string::npos) << run.machine.messages[0].text;
     }

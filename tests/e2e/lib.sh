@@ -28,6 +28,7 @@ e2e_find_programs() {
     [ -f "$LAUNCHER_EXE" ] || LAUNCHER_EXE=$(find "$E2E_ROOT/build/windows" -name launcher.exe -type f 2>/dev/null | head -1)
   fi
   INTRO_EXE=${INTRO_EXE:-$E2E_ROOT/build/windows/tools/intro_standin/intro_standin.exe}
+  WINDOW_PROBE=${WINDOW_PROBE:-$E2E_ROOT/build/windows/tools/window_probe/window_probe.exe}
   SETTINGSDB=${SETTINGSDB:-$E2E_ROOT/build/host/tools/settingsdb/settingsdb}
   DESIGN_DUMP=${DESIGN_DUMP:-$E2E_ROOT/build/host/tools/design_dump/design_dump}
   # The database must carry the password the launcher was built with.
@@ -37,6 +38,7 @@ e2e_find_programs() {
   local missing=()
   [ -n "$LAUNCHER_EXE" ] && [ -f "$LAUNCHER_EXE" ] || missing+=("launcher.exe (build/windows; or set LAUNCHER_EXE)")
   [ -f "$INTRO_EXE" ] || missing+=("intro stand-in $INTRO_EXE (or set INTRO_EXE)")
+  [ -f "$WINDOW_PROBE" ] || missing+=("window probe $WINDOW_PROBE (or set WINDOW_PROBE)")
   [ -x "$SETTINGSDB" ] || missing+=("settingsdb tool $SETTINGSDB (or set SETTINGSDB)")
   [ -x "$DESIGN_DUMP" ] || missing+=("design_dump tool $DESIGN_DUMP (or set DESIGN_DUMP)")
   if [ ${#missing[@]} -gt 0 ]; then
@@ -347,6 +349,40 @@ e2e_click_design() {
   xdotool mousemove $centre sleep 0.2 click 1
 }
 
+# ---- windows as the Wine session sees them ------------------------------------------------------
+
+# The session's top-level windows, topmost first, one line each (see tools/window_probe).
+e2e_probe() { wine "$WINDOW_PROBE" "$@" 2>/dev/null | tr -d '\r'; }
+
+# The launcher window's line of e2e_probe output, if it is up.
+e2e_probe_launcher() { grep -m1 " class=TavimoWindow text=$CAPTION_PREFIX" <<<"$1"; }
+
+# The message box on screen is owned by the launcher window, which it disables, and lies above it.
+e2e_check_box_owned_by_launcher() {
+  local windows launcher box k
+  for k in $(seq 20); do
+    windows=$(e2e_probe)
+    box=$(grep -m1 'visible=1 .* class=#32770 ' <<<"$windows")
+    [ -n "$box" ] && break
+    sleep 0.2
+  done
+  launcher=$(e2e_probe_launcher "$windows")
+  [ -n "$box" ] || { FAIL_REASON="no message box among the session's windows"; return 1; }
+  [ -n "$launcher" ] || { FAIL_REASON="no launcher window among the session's windows"; return 1; }
+  local launcher_id=${launcher%% *} owner
+  owner=$(sed -n 's/.* owner=\([^ ]*\) .*/\1/p' <<<"$box")
+  [ "$owner" = "$launcher_id" ] ||
+    { FAIL_REASON="the message box is owned by [$owner], not by the launcher window $launcher_id: $box"; return 1; }
+  grep -q ' enabled=0 ' <<<"$launcher" ||
+    { FAIL_REASON="the launcher window stays enabled under its message box: $launcher"; return 1; }
+  # Topmost first: the box must come before the launcher window.
+  local box_line launcher_line
+  box_line=$(grep -n -m1 -F "$box" <<<"$windows" | cut -d: -f1)
+  launcher_line=$(grep -n -m1 -F "$launcher" <<<"$windows" | cut -d: -f1)
+  [ "$box_line" -lt "$launcher_line" ] ||
+    { FAIL_REASON="the message box lies beneath the launcher window"; return 1; }
+}
+
 # ---- checks -----------------------------------------------------------------------------------
 
 # The record checks go through both readers; see settings.mjs.
@@ -367,10 +403,13 @@ e2e_check_intro_started() {
   first=$(head -1 "$logf" | tr -d '\r')
   [ "$lines" -eq 1 ] || { FAIL_REASON="the intro program was started $lines times: $(tr '\n' '|' <"$logf")"; return 1; }
   case "$first" in
-    "$INTRO_WIN"|"\"$INTRO_WIN\""|"\"$INTRO_WIN\" ") return 0 ;;
+    "$INTRO_WIN"|"\"$INTRO_WIN\""|"\"$INTRO_WIN\" ") ;;
+    *) FAIL_REASON="the intro program's command line is [$first], expected its path alone [$INTRO_WIN]"; return 1 ;;
   esac
-  FAIL_REASON="the intro program's command line is [$first], expected its path alone [$INTRO_WIN]"
-  return 1
+  # Started with the system's default error mode, not the launcher's quiet one for its drive probes.
+  local mode
+  mode=$(head -1 "$INSTALL_DIR/intro-error-mode.log" 2>/dev/null | tr -d '\r')
+  [ "$mode" = 0 ] || { FAIL_REASON="the intro program was started with error mode [${mode:-none logged}], expected 0"; return 1; }
 }
 
 # ---- test bookkeeping --------------------------------------------------------------------------

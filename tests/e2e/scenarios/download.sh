@@ -67,20 +67,28 @@ download_keyboard() {
   esac
 }
 
-# Without the intro program the hand-off still commits the record first, then the launcher
-# reports which program it could not start and ends with a failure code.
-download_missing_intro() {
+# Without a startable intro program (missing, or a file that is no program) the hand-off still
+# commits the record first, then the launcher reports which program it could not start, in
+# words with no unfilled placeholder, and ends with a failure code.
+download_bad_intro() {
+  local how=$1
   e2e_screen 1024 768
-  download_start download-no-intro || return 1
-  rm -f "$INSTALL_DIR/06IntroO.tvo"
+  download_start "download-intro-$how" || return 1
+  case "$how" in
+    missing) rm -f "$INSTALL_DIR/06IntroO.tvo" ;;
+    not-a-program) printf 'This is a text file, not a program.\r\n' >"$INSTALL_DIR/06IntroO.tvo" ;;
+  esac
   # shellcheck disable=SC2086
   e2e_click_design ${SUBJECT_RECT[Maths]}
   local text
   text=$(e2e_wait_message_containing 06IntroO.tvo 20) ||
-    fail "no message naming 06IntroO.tvo after choosing Maths without it" || return 1
-  e2e_screenshot download-no-intro-message >/dev/null
+    fail "no message naming 06IntroO.tvo after choosing Maths with the intro program $how" || return 1
+  log "message: $text"
+  case "$text" in *%[0-9]*) fail "the message shows an unfilled placeholder: $text"; return 1 ;; esac
+  e2e_screenshot "download-intro-$how-message" >/dev/null
   e2e_check_handoff_record Maths 0 "$INSTALL_WIN" --before "$BEFORE" CDDrive==before CDDriveSpecified==before ||
     return 1
+  e2e_check_box_owned_by_launcher || return 1
   e2e_confirm_message || fail "the message $text is not on screen" || return 1
   e2e_wait_exit 20 || fail "the launcher still runs 20s after OK on $text" || return 1
   [ "$LAUNCH_RC" != 0 ] || fail "the launcher ended with exit code 0 after failing to start the intro program" ||
@@ -90,7 +98,8 @@ download_missing_intro() {
 scenario_download() {
   run_test "download: Science by mouse at 1024x768" download_click Science 1024 768
   run_test "download: keyboard Tab and Enter" download_keyboard
-  run_test "download: intro program missing" download_missing_intro
+  run_test "download: intro program missing" download_bad_intro missing
+  run_test "download: intro program not a program" download_bad_intro not-a-program
   run_test "download: Maths by mouse at 800x600" download_click Maths 800 600
   run_test "download: English by mouse at 1920x1080" download_click English 1920 1080
 }
