@@ -151,25 +151,32 @@ TEST(TypedEdit, RefusalsNameTheValueAndTheTypeAndWriteNothing) {
 
 TEST(TypedEdit, AccessMadeColumnsThatAreNotTheEnginesToSetAreRefused) {
     LOAD_FIXTURE(jet4, "V2000/testV2000.mdb");
-    const auto error = [&](const std::string& table, const std::string& column) {
-        fake::MemoryFile file(jet4);
+    LOAD_FIXTURE(secured, "V2000/withPasswordV2000.mdb");
+    const auto error = [&](const Bytes& bytes, const char* password, const std::string& table, const std::string& column) {
+        fake::MemoryFile file(bytes);
         try {
-            jet::Database db(file, "testV2000.mdb", "");
+            jet::Database db(file, "sample.mdb", password);
             auto t = db.table(table);
-            db.update(t, *db.firstRow(t), {{column, "1"}});
+            auto row = db.firstRow(t);
+            if (!row) return std::string("no rows");
+            db.update(t, *row, {{column, "1"}});
         } catch (const jet::Error& e) {
-            EXPECT_TRUE(file.bytes() == jet4);
+            EXPECT_TRUE(file.bytes() == bytes);
             return std::string(e.what());
         }
         return std::string("accepted");
     };
-    EXPECT_NE(error("Table4", "data").find("Cannot set column data (Replication ID) of table Table4 in \"testV2000.mdb\": "
-                                           "the database engine assigns its values"),
-              std::string::npos);
-    EXPECT_NE(error("MSysObjects", "Id").find("the column is part of index Id, which would be left out of date"),
-              std::string::npos)
-        << error("MSysObjects", "Id");
-    EXPECT_NE(error("MSysObjects", "Owner").find("Cannot set column Owner (Binary) of table MSysObjects"), std::string::npos);
+    EXPECT_EQ(error(secured, "password", "Table1", "ID"),
+              "Cannot set column ID (AutoNumber) of table Table1 in \"sample.mdb\": the database engine assigns its values");
+    EXPECT_EQ(error(secured, "password", "MSysNameMap", "GUID"),
+              "Cannot set column GUID (Replication ID) of table MSysNameMap in \"sample.mdb\": the database engine assigns its "
+              "values");
+    EXPECT_EQ(error(jet4, "", "MSysObjects", "Id"),
+              "Cannot set column Id (Long Integer) of table MSysObjects in \"sample.mdb\": the column is part of index Id, "
+              "which would be left out of date");
+    EXPECT_EQ(error(jet4, "", "MSysObjects", "Owner"),
+              "Cannot set column Owner (Binary) of table MSysObjects in \"sample.mdb\": text can be stored only in Text, "
+              "Memo, Yes/No, number and Date/Time columns");
 }
 
 namespace {
