@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end tests of the built launcher under Wine.
 #
-# usage: tests/e2e/run.sh [SCENARIO...]   (default: all: install foundation download cd cd_failures second_start)
+# usage: tests/e2e/run.sh [SCENARIO...]   (default: all: install foundation download cd cd_failures second_start accessibility)
 #
 # Builds nothing: takes launcher.exe and the intro stand-in from build/windows and the
 # settingsdb and design_dump tools from build/host (override with LAUNCHER_EXE, INTRO_EXE,
@@ -14,7 +14,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib.sh
 source "$here/lib.sh"
 
-all=(install foundation download cd cd_failures second_start)
+all=(install foundation download cd cd_failures second_start accessibility)
 scenarios=("$@")
 [ ${#scenarios[@]} -gt 0 ] || scenarios=("${all[@]}")
 for s in "${scenarios[@]}"; do
