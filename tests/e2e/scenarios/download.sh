@@ -19,7 +19,7 @@ download_finish() {
   local name=$1 subject=$2
   e2e_wait_exit 20 || fail "the launcher still runs 20s after $subject was chosen" || return 1
   [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
-  [ -z "$(xdotool search --onlyvisible --name "^$CAPTION_PREFIX" 2>/dev/null)" ] ||
+  [ -z "$(e2e_launcher_windows)" ] ||
     fail "the launcher window is still shown after the process ended" || return 1
   e2e_check_intro_started || return 1
   e2e_check_handoff_record "$subject" 0 "$INSTALL_WIN" --before "$BEFORE" CDDrive==before CDDriveSpecified==before
