@@ -147,6 +147,38 @@ foundation_missing_database() {
   [ "$LAUNCH_RC" != 0 ] || fail "the launcher ended with exit code 0 without its settings database" || return 1
 }
 
+# At 150 % scaling (144 pixels per inch) the splash takes half again as many screen pixels as its
+# logo has, as the launcher window's design is scaled to the screen.
+foundation_splash_dpi() {
+  e2e_drives none
+  e2e_install || return 1
+  e2e_regedit <<'EOF'
+[HKEY_CURRENT_USER\Control Panel\Desktop]
+"LogPixels"=dword:00000090
+EOF
+  e2e_wine_stop
+  local logo
+  logo=$(identify -format '%wx%h' "$INSTALL_DIR/ELogo.jpg") || fail "cannot read the logo's size" || return 1
+  local want="$(( ${logo%x*} * 3 / 2 ))x$(( ${logo#*x} * 3 / 2 ))"
+  watch_for_splash foundation-dpi
+  e2e_launch foundation-dpi
+  local ok=0
+  wait_launcher_watching_splash 30 foundation-dpi && ok=1
+  e2e_kill_launcher
+  LAUNCH_PID=""
+  e2e_regedit <<'EOF'
+[HKEY_CURRENT_USER\Control Panel\Desktop]
+"LogPixels"=dword:00000060
+EOF
+  e2e_wine_stop
+  [ $ok = 1 ] || fail "no launcher window within 30s at 144 dpi" || return 1
+  local splash_line
+  splash_line=$(printf '%s' "$SPLASH_SEEN" | head -1)
+  [ -n "$splash_line" ] || fail "no splash window was seen at 144 dpi" || return 1
+  [ "${splash_line#* }" = "$want" ] ||
+    fail "at 144 dpi the splash is ${splash_line#* }, expected $want (the ${logo} logo scaled by 1.5)" || return 1
+}
+
 scenario_foundation() {
   e2e_screen 1024 768
   run_test "foundation: download edition window" foundation_edition "Download Version"
@@ -154,4 +186,5 @@ scenario_foundation() {
   run_test "foundation: missing logo" foundation_bad_logo missing
   run_test "foundation: corrupt logo" foundation_bad_logo corrupt
   run_test "foundation: settings database missing" foundation_missing_database
+  run_test "foundation: splash scaled at 144 dpi" foundation_splash_dpi
 }
