@@ -25,9 +25,42 @@ LRESULT CALLBACK routeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     }
 }
 
+// The window procedure of the system class a subclassed window was created with.
+constexpr wchar_t kClassProcedure[] = L"TavimoClassProcedure";
+
+LRESULT CALLBACK routeSubclassed(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* target = reinterpret_cast<MessageTarget*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto original = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kClassProcedure));
+    if (message == WM_NCDESTROY) {
+        RemovePropW(hwnd, kClassProcedure);
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        return CallWindowProcW(original, hwnd, message, wParam, lParam);
+    }
+    if (target == nullptr) return CallWindowProcW(original, hwnd, message, wParam, lParam);
+    try {
+        return target->handleMessage(hwnd, message, wParam, lParam);
+    } catch (const std::exception& e) {
+        failHard(e.what(), GetAncestor(hwnd, GA_ROOT));
+    } catch (...) {
+        failHard("An unexpected error occurred.", GetAncestor(hwnd, GA_ROOT));
+    }
+}
+
 }  // namespace
 
-void registerTargetClass(const wchar_t* className, UINT style, HCURSOR cursor) {
+LRESULT MessageTarget::defaultHandling(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto original = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kClassProcedure));
+    if (original != nullptr) return CallWindowProcW(original, hwnd, message, wParam, lParam);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void subclassTarget(HWND hwnd, MessageTarget* target) {
+    SetPropW(hwnd, kClassProcedure, reinterpret_cast<HANDLE>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)));
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(target));
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(routeSubclassed));
+}
+
+void registerTargetClass(const wchar_t* className, UINT style, HCURSOR cursor, HICON icon) {
     static std::set<std::wstring> registered;
     if (!registered.insert(className).second) return;
     WNDCLASSEXW wc{};
@@ -36,6 +69,7 @@ void registerTargetClass(const wchar_t* className, UINT style, HCURSOR cursor) {
     wc.lpfnWndProc = routeMessage;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = cursor;
+    wc.hIcon = icon;
     wc.lpszClassName = className;
     RegisterClassExW(&wc);
 }

@@ -10,13 +10,22 @@ class MessageTarget {
 public:
     virtual ~MessageTarget() = default;
     virtual LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+
+protected:
+    // What the window's class does with a message the target leaves alone: the system class's own
+    // handling for a window of a system class (see subclassTarget), DefWindowProc otherwise.
+    static LRESULT defaultHandling(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
 // Registers a window class whose messages go to the MessageTarget given at creation. Once per name.
-void registerTargetClass(const wchar_t* className, UINT style, HCURSOR cursor);
+void registerTargetClass(const wchar_t* className, UINT style, HCURSOR cursor, HICON icon = nullptr);
 
 HWND createTargetWindow(MessageTarget* target, DWORD exStyle, const wchar_t* className, const std::wstring& text,
                         DWORD style, int x, int y, int width, int height, HWND parent, int id);
+
+// Routes the messages of a window of a system class (a "Button") to `target` first, which passes
+// what it leaves alone on with MessageTarget::defaultHandling.
+void subclassTarget(HWND hwnd, MessageTarget* target);
 
 // Detaches the object from its window and destroys the window; no message reaches the object afterwards.
 void destroyTargetWindow(HWND hwnd);

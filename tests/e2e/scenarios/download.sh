@@ -19,7 +19,7 @@ download_finish() {
   local name=$1 subject=$2
   e2e_wait_exit 20 || fail "the launcher still runs 20s after $subject was chosen" || return 1
   [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
-  [ -z "$(xdotool search --onlyvisible --name "^$CAPTION_PREFIX" 2>/dev/null)" ] ||
+  [ -z "$(e2e_launcher_windows)" ] ||
     fail "the launcher window is still shown after the process ended" || return 1
   e2e_check_intro_started || return 1
   e2e_check_handoff_record "$subject" 0 "$INSTALL_WIN" --before "$BEFORE" CDDrive==before CDDriveSpecified==before
@@ -35,11 +35,12 @@ download_click() {
   download_finish "$name" "$subject"
 }
 
-# Tab N times from the start, then Enter: each of the level's subjects in tab order, nothing else.
+# Enter, or Tab N times and then Enter: the menu comes up with the focus on the first subject in
+# the design's tab order, English (3), and Tab goes on to Maths (5) and Science (7).
 download_keyboard() {
   e2e_screen 1024 768
   local n got=() reached
-  for n in 1 2 3; do
+  for n in 0 1 2; do
     local name="download-keyboard-tab$n"
     download_start "$name" || return 1
     # Keys go to the window under the pointer: rest it on the background, away from the buttons.
@@ -60,11 +61,8 @@ download_keyboard() {
     log "Tab x$n, Enter -> $subject"
     got+=("$subject")
   done
-  # Tab follows the design's tab order, English (3), Maths (5), Science (7), wherever it starts.
-  case "${got[*]}" in
-    "English Maths Science"|"Maths Science English"|"Science English Maths") ;;
-    *) fail "Tab x1..3 then Enter chose ${got[*]}: not the tab order English, Maths, Science"; return 1 ;;
-  esac
+  [ "${got[*]}" = "English Maths Science" ] ||
+    fail "Enter after Tab x0..2 chose ${got[*]}: expected English, Maths, Science (focus first on English)" || return 1
 }
 
 # Without a startable intro program (missing, or a file that is no program) the hand-off still
