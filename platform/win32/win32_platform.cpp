@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include "platform/picture_cache.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_window.h"
 
@@ -136,7 +137,8 @@ std::string Win32Platform::volumeLabel(char letter) {
 
 Picture Win32Platform::loadPicture(const std::string& path) {
     if (path.empty()) return nullptr;
-    return decodePicture(readPictureFile(path), path);
+    static PictureCache decoded;
+    return decoded.decode(readPictureFile(path), path);
 }
 
 std::unique_ptr<RandomAccessFile> Win32Platform::openFile(const std::string& path, FileAccess access) {
