@@ -4,6 +4,7 @@
 #include <mmsystem.h>
 
 #include "platform/picture_cache.h"
+#include "platform/win32/winmm_on_demand.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_window.h"
 
@@ -166,6 +167,8 @@ void Win32Platform::pumpEvents() {
 }
 
 void Win32Platform::runEventLoop() {
+    // Start-up is over: the sound a click plays can get ready meanwhile.
+    prepareSoundInBackground();
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) dispatch(msg);
 }
