@@ -1,8 +1,7 @@
 #include "jet/pager.h"
 
 #include <algorithm>
-#include <iomanip>
-#include <sstream>
+#include <cstdio>
 
 #include "jet/page.h"
 
@@ -57,10 +56,10 @@ PageRef Pager::pageOfType(std::uint32_t number, std::uint8_t type, const std::st
     if (number >= pageCount_) truncated("page " + std::to_string(number) + ", " + role + ", lies " + beyondTheEnd());
     PageRef p = page(number);
     if (!isPageOfType(*p, type)) {
-        std::ostringstream s;
-        s << std::hex << std::setfill('0') << "0x" << std::setw(2) << int((*p)[kPageType]);
+        char type[8];
+        std::snprintf(type, sizeof type, "0x%02x", static_cast<unsigned>((*p)[kPageType]));
         corrupt(platform::quoted(name_) + ": page " + std::to_string(number) + " should be " + role +
-                " but has page type " + s.str());
+                " but has page type " + type);
     }
     return p;
 }

@@ -58,6 +58,8 @@ void FrmTavSci32::showMessage(const std::string& text, platform::MessageIcon ico
 }
 
 void FrmTavSci32::recordDrive(const settings::ColumnValues& columns) {
+    // The menu is laid out: the pupil sees it while the record is written and flushed.
+    window_->repaintNow();
     shell_.UseSettingsPassword();
     settings::writeSettings(*Variables_, settings::Writer::CdDetection, config_.installDir, config_.dbPassword, columns);
     RefreshBoundTextBoxes();

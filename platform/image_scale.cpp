@@ -71,27 +71,31 @@ void scaleImageInto(const Image& image, int width, int height, std::uint32_t* ta
     const auto sw = static_cast<std::size_t>(image.width), sh = static_cast<std::size_t>(image.height);
     const auto dw = static_cast<std::size_t>(width), dh = static_cast<std::size_t>(height);
 
-    std::vector<Pixel> source(sw * sh);
-    for (std::size_t i = 0; i < sw * sh; ++i) {
-        const std::uint8_t* p = &image.rgba[i * 4];
-        const std::uint32_t a = p[3];
-        if (a == 255) {  // the common case: opaque
-            source[i] = {p[2], p[1], p[0], 255};
-            continue;
-        }
-        // c * a / 255, rounded, without a division.
-        auto premultiply = [a](std::uint32_t c) {
-            const std::uint32_t x = c * a + 128;
-            return static_cast<std::uint8_t>((x + (x >> 8)) >> 8);
-        };
-        source[i] = {premultiply(p[2]), premultiply(p[1]), premultiply(p[0]), static_cast<std::uint8_t>(a)};
-    }
-    if (dw == sw && dh == sh) {  // nothing to resample
-        for (std::size_t y = 0; y < sh; ++y)
-            for (std::size_t x = 0; x < sw; ++x) {
-                const Pixel& p = source[y * sw + x];
-                target[y * stride + x] = pack(p[0], p[1], p[2], p[3]);
+    // Source rows are premultiplied one at a time, as the filter reaches them: a copy of the
+    // whole picture would double the memory a full-screen scale needs.
+    std::vector<Pixel> sourceRow(sw);
+    auto premultipliedRow = [&](std::size_t y) -> const Pixel* {
+        const std::uint8_t* p = &image.rgba[y * sw * 4];
+        for (std::size_t x = 0; x < sw; ++x, p += 4) {
+            const std::uint32_t a = p[3];
+            if (a == 255) {  // the common case: opaque
+                sourceRow[x] = {p[2], p[1], p[0], 255};
+                continue;
             }
+            // c * a / 255, rounded, without a division.
+            auto premultiply = [a](std::uint32_t c) {
+                const std::uint32_t v = c * a + 128;
+                return static_cast<std::uint8_t>((v + (v >> 8)) >> 8);
+            };
+            sourceRow[x] = {premultiply(p[2]), premultiply(p[1]), premultiply(p[0]), static_cast<std::uint8_t>(a)};
+        }
+        return sourceRow.data();
+    };
+    if (dw == sw && dh == sh) {  // nothing to resample
+        for (std::size_t y = 0; y < sh; ++y) {
+            const Pixel* line = premultipliedRow(y);
+            for (std::size_t x = 0; x < sw; ++x) target[y * stride + x] = pack(line[x][0], line[x][1], line[x][2], line[x][3]);
+        }
         return;
     }
 
@@ -110,7 +114,7 @@ void scaleImageInto(const Image& image, int width, int height, std::uint32_t* ta
         std::uint16_t* m = &ring[slot * channels];
         if (ringRow[slot] == static_cast<long>(y)) return m;
         ringRow[slot] = static_cast<long>(y);
-        const Pixel* line = &source[y * sw];
+        const Pixel* line = premultipliedRow(y);
         for (std::size_t x = 0; x < dw; ++x) {
             const Taps& t = across[x];
             std::uint32_t sum[4] = {};

@@ -17,7 +17,7 @@ struct Image {
 
 using Picture = std::shared_ptr<const Image>;
 
-// Decodes JPEG, GIF (first frame, transparency kept), PNG or BMP bytes.
+// Decodes JPEG or GIF (first frame, transparency kept) bytes: the formats the course ships.
 // `path` only names the source in the error. Throws platform::Error.
 Picture decodePicture(const std::vector<std::uint8_t>& bytes, const std::string& path);
 

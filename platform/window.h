@@ -42,6 +42,9 @@ public:
     // Moves and sizes the window in pixels, puts it at the top of the z-order and shows it
     // (SetWindowPos with HWND_TOP and SWP_SHOWWINDOW).
     virtual void placeOnTop(int x, int y, int width, int height) = 0;
+    // Draws what changed on the window and its controls at once, without waiting for the event
+    // loop; no other event runs meanwhile.
+    virtual void repaintNow() = 0;
 
     // Controls live as long as the window; the references stay valid until it is destroyed.
     virtual PictureButton& addPictureButton(const ControlDesign& design) = 0;

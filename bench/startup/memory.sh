@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Peak memory of the launcher under Wine with the menu on a 1920x1080 screen, beside the
 # reference program that only opens one full-screen window: the Linux process's peak resident
-# set (VmHWM), which counts Wine's own libraries too. Prints figures; it is not a test.
+# set (VmHWM), which counts Wine's own libraries too. The launcher's own share comes from its
+# heap probe (LAUNCHER_HEAP_REPORT): its C++ allocations and its drawing surfaces, now and at
+# their peak, and what the C runtime's heap holds, with the menu shown.
+# Prints figures; it is not a test.
 #
-# usage: bench/startup/memory.sh [--runs N]
+# usage: bench/startup/memory.sh [--runs N]   (default 3)
+# BASELINE_EXE (or BASELINE_DIR, a checkout whose build/windows holds one) names an earlier
+# launcher.exe, measured in the same rounds; LAUNCHER_EXE and REFERENCE_EXE override the others.
 set -o pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -21,6 +26,11 @@ mkdir -p "$E2E_ARTIFACTS/logs"
 e2e_find_programs || exit 1
 REFERENCE_EXE=${REFERENCE_EXE:-$root/build/windows/tools/minimal_window/minimal_window.exe}
 [ -f "$REFERENCE_EXE" ] || { echo "bench: $REFERENCE_EXE not built" >&2; exit 1; }
+BASELINE_EXE=${BASELINE_EXE:-${BASELINE_DIR:+$BASELINE_DIR/build/windows/launcher.exe}}
+[ -z "$BASELINE_EXE" ] || [ -f "$BASELINE_EXE" ] || { echo "bench: no baseline launcher at $BASELINE_EXE" >&2; exit 1; }
+VARIANTS=(new)
+[ -n "$BASELINE_EXE" ] && VARIANTS+=(old)
+exe_of() { if [ "$1" = old ]; then echo "$BASELINE_EXE"; else echo "$LAUNCHER_EXE"; fi; }
 
 E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/launcher-memory.XXXXXX")
 cleanup() { e2e_kill_launcher; e2e_wine_stop; e2e_stop_xvfb; rm -rf "$E2E_WORK"; }
@@ -32,29 +42,65 @@ e2e_prefix_init || exit 1
 e2e_drives none
 wineserver -p
 e2e_install || exit 1
+export LAUNCHER_HEAP_REPORT='C:\launcher-heap.txt'
+heap_file="$WINEPREFIX/drive_c/launcher-heap.txt"
 
-# Peak resident set, in kB, of the newest process whose command line names EXE.
-peak_kb() { local pid; pid=$(pgrep -n -f "$1") && awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status"; }
+# Peak resident set, in kB, of the process whose command line names EXE: the largest of them,
+# as Wine's start-up shows the name in small helper processes too.
+peak_kb() {
+  local pid
+  for pid in $(pgrep -f "$1"); do awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null; done | sort -n | tail -1
+}
+# One figure of the heap report, in kB; "n/a" from a launcher without the probe.
+heap_kb() { awk -v k="$1" '$1 == k { printf "%d", $2 / 1024 + 0.5; found = 1 } END { if (!found) print "n/a" }' "$heap_file" 2>/dev/null || echo n/a; }
 
-declare -a LAUNCHER REFERENCE
+declare -a REFERENCE
 for r in $(seq "$runs"); do
-  e2e_launch memory
-  e2e_wait_menu memory-menu 30 || { echo "bench: $FAIL_REASON" >&2; exit 1; }
-  # The pointer over a button too: its selected look is scaled and drawn as well.
-  # shellcheck disable=SC2046
-  xdotool mousemove $(e2e_design_centre 1920 1080 ${SUBJECT_RECT[Science]}) sleep 0.5
-  LAUNCHER+=("$(peak_kb launcher.exe)")
-  e2e_kill_launcher
+  for v in "${VARIANTS[@]}"; do
+    cp "$(exe_of "$v")" "$INSTALL_DIR/launcher.exe"
+    rm -f "$heap_file"
+    e2e_launch memory
+    e2e_wait_menu memory-menu 30 || { echo "bench: $FAIL_REASON" >&2; exit 1; }
+    # The pointer over a button too: its selected look is scaled and drawn as well.
+    # shellcheck disable=SC2046
+    xdotool mousemove $(e2e_design_centre 1920 1080 ${SUBJECT_RECT[Science]}) sleep 0.5
+    eval "RSS_$v+=($(peak_kb launcher.exe))"
+    for k in new_bytes new_peak surface_bytes surface_peak crt_heap_bytes; do eval "${k}_$v+=($(heap_kb $k))"; done
+    e2e_kill_launcher
+    xdotool mousemove 0 0
+  done
   (cd "$(dirname "$REFERENCE_EXE")" && exec wine "$(basename "$REFERENCE_EXE")") >/dev/null 2>&1 &
   sleep 3
   REFERENCE+=("$(peak_kb "$(basename "$REFERENCE_EXE")")")
-  kill $! 2>/dev/null; pkill -f "$(basename "$REFERENCE_EXE")"; sleep 0.5
+  kill $! 2>/dev/null; wait $! 2>/dev/null; sleep 0.5
 done
 
 max() { printf '%s\n' "$@" | sort -n | tail -1; }
+row() {
+  local label=$1 array=$2 v line="" all=""
+  for v in "${VARIANTS[@]}"; do
+    eval "local values=(\"\${${array}_$v[@]}\")"
+    line+=$(printf ' %9s' "$(max "${values[@]}")")
+    all+=" $v: ${values[*]};"
+  done
+  printf '%-46s%s kB  (%s)\n' "$label" "$line" "${all# }"
+}
 echo
-echo "runs: $runs, screen 1920x1080; peak resident set of the Wine process (VmHWM)"
-printf '%-40s %8s kB   (%s)\n' "launcher, menu shown" "$(max "${LAUNCHER[@]}")" "${LAUNCHER[*]}"
-printf '%-40s %8s kB   (%s)\n' "reference window program" "$(max "${REFERENCE[@]}")" "${REFERENCE[*]}"
-awk -v a="$(max "${LAUNCHER[@]}")" -v b="$(max "${REFERENCE[@]}")" \
-  'BEGIN { printf "%-40s %8d kB   (goal: launcher under 40 MB)\n", "launcher less reference", a - b }'
+echo "runs: $runs, screen 1920x1080; the largest figure of the runs"
+echo "  new = $LAUNCHER_EXE"
+[ -n "$BASELINE_EXE" ] && echo "  old = $BASELINE_EXE"
+printf '%-46s' ""; for v in "${VARIANTS[@]}"; do printf ' %9s' "$v"; done; echo
+printf '%-46s %9s kB  (%s)\n' "reference window program, peak resident set" "$(max "${REFERENCE[@]}")" "${REFERENCE[*]}"
+row "launcher, menu shown, peak resident set" RSS
+line=""
+for v in "${VARIANTS[@]}"; do
+  eval "local_rss=(\"\${RSS_$v[@]}\")"
+  line+=$(printf ' %9d' $(( $(max "${local_rss[@]}") - $(max "${REFERENCE[@]}") )))
+done
+printf '%-46s%s kB  (goal <= 8192 kB)\n' "launcher less reference" "$line"
+echo "the launcher's own memory, from its heap probe (n/a: a build without it):"
+row "  C++ allocations, at the menu" new_bytes
+row "  C++ allocations, peak" new_peak
+row "  drawing surfaces, at the menu" surface_bytes
+row "  drawing surfaces, peak" surface_peak
+row "  C runtime heap in use, at the menu" crt_heap_bytes

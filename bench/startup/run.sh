@@ -3,28 +3,32 @@
 # that only opens one full-screen window (tools/minimal_window), in the same Wine session.
 #
 # usage: bench/startup/run.sh [--runs N] [--cd]
-#   --runs N   measured rounds (default 7); one unmeasured warm-up round comes first
+#   --runs N   measured rounds (default 9); one unmeasured warm-up round comes first
 #   --cd       also time the CD edition (disc in drive E:) against the Download edition, from
 #              the window's background painted to the menu painted, both seen by pixel probes
 #
-# Rounds alternate launcher, reference, launcher, reference ... and report medians of:
-#   window   start of the process -> its full-screen window is mapped (both programs);
-#            goal: launcher / reference <= 1.5
+# BASELINE_EXE (or BASELINE_DIR, a checkout whose build/windows holds one) names an earlier
+# launcher.exe: its rounds then alternate with this build's in the same session, so "before"
+# and "after" are measured side by side. LAUNCHER_EXE and REFERENCE_EXE override the others.
+#
+# Rounds alternate launcher, [baseline,] reference ... and report medians of:
+#   window   start of the process -> its full-screen window is mapped (both programs)
 #   menu     start -> the subject menu is painted (the three buttons' centres polled every 2 ms)
-#   handoff  click on a subject -> intro program started. The hand-off waits until its start
-#            second, rounded, plus one: 0.5 to 1.5 s, 1 s on average over clicks at random
-#            moments, so the mean less 1 s estimates the rest (click sound, record, start)
-# and the size of launcher.exe (goal < 2 MB). Prints figures; it is not a test.
+#   handoff  click on a subject -> intro program started, less the wait. The hand-off waits
+#            until its start second, rounded, plus one; it starts once the record is written,
+#            which is seen as the settings file's change, so the wait's end is known and the
+#            rest (click sound, record, starting the program) is what the figure counts
+# and the size of launcher.exe. Prints each figure beside its goal; it is not a test.
 set -o pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-runs=7
+runs=9
 with_cd=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=${2:?--runs needs a number}; shift ;;
     --cd) with_cd=1 ;;
-    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -44,6 +48,11 @@ e2e_find_programs || exit 1
 SCREEN_PROBE=${SCREEN_PROBE:-$root/build/host/tools/screen_probe/screen_probe}
 [ -x "$SCREEN_PROBE" ] || { echo "bench: $SCREEN_PROBE not built (cmake --build --preset host)" >&2; exit 1; }
 REFERENCE_EXE=${REFERENCE_EXE:-$(find "$root/build/windows" -name 'minimal_window*.exe' -type f 2>/dev/null | head -1)}
+BASELINE_EXE=${BASELINE_EXE:-${BASELINE_DIR:+$BASELINE_DIR/build/windows/launcher.exe}}
+if [ -n "$BASELINE_EXE" ] && [ ! -f "$BASELINE_EXE" ]; then
+  echo "bench: no baseline launcher at $BASELINE_EXE" >&2
+  exit 1
+fi
 if [ -z "$REFERENCE_EXE" ]; then
   echo "bench: tools/minimal_window's exe not built (build/windows; or set REFERENCE_EXE)" >&2
   exit 1
@@ -85,12 +94,19 @@ e2e_prefix_init || exit 1
 e2e_drives none
 wineserver -p  # keep the session up between runs, so no run pays for starting it
 
-declare -a WIN_A WIN_B MENU HANDOFF AFTER_WAIT MENU_DL MENU_CD MENU_SHOWN MENU_DL_SHOWN MENU_CD_SHOWN
+# Figures go to arrays named FIGURE_VARIANT: variant "new" is this build, "old" the baseline.
+VARIANTS=(new)
+[ -n "$BASELINE_EXE" ] && VARIANTS+=(old)
+exe_of() { if [ "$1" = old ]; then echo "$BASELINE_EXE"; else echo "$LAUNCHER_EXE"; fi; }
+use_variant() { cp "$(exe_of "$1")" "$INSTALL_DIR/launcher.exe"; }
+push() { [ "$1" != - ] && eval "$1+=($2)"; return 0; }
+settings_stamp() { stat -c %Y.%y "$INSTALL_DIR/Variables.dor" 2>/dev/null; }
 
 # One launcher run: window mapped, menu painted, then Maths clicked. Appends to the arrays
-# named by the arguments (window, menu, handoff); "-" skips one.
+# named by the arguments (window, menu, background -> menu, click -> intro less the wait,
+# end of the wait -> intro started); "-" skips one.
 launcher_round() {
-  local win_var=$1 menu_var=$2 handoff_var=$3 t0 t1 t2 t3 t4
+  local win_var=$1 menu_var=$2 shown_var=$3 handoff_var=$4 after_var=$5 t0 t1 t2 t3 t4 tw
   rm -f "$INSTALL_DIR/intro-started.log"
   # The probe watches the three buttons' centres from the moment the launcher starts.
   local points=() s c probe_pid
@@ -117,19 +133,30 @@ launcher_round() {
   # shellcheck disable=SC2086
   local centre=($(e2e_design_centre $(e2e_screen_size) ${SUBJECT_RECT[Maths]}))
   xdotool mousemove "${centre[0]}" "${centre[1]}" sleep 0.2
+  # The CD edition's detection wrote the record already; the hand-off's write changes it again.
+  local before k
+  before=$(settings_stamp)
   t3=$(now)
   xdotool click 1
-  local k
-  for k in $(seq 2000); do [ -s "$INSTALL_DIR/intro-started.log" ] && break; sleep 0.005; done
+  tw=""
+  for k in $(seq 4000); do
+    if [ -z "$tw" ] && [ "$(settings_stamp)" != "$before" ]; then tw=$(now); fi
+    [ -s "$INSTALL_DIR/intro-started.log" ] && break
+    sleep 0.002
+  done
   t4=$(now)
   e2e_wait_exit 20 || { echo "bench: the launcher did not end" >&2; return 1; }
-  [ "$win_var" != - ] && eval "$win_var+=($(elapsed_ms "$t0" "$t1"))"
-  [ "$menu_var" != - ] && eval "$menu_var+=($(elapsed_ms "$t0" "$t2"))"
-  [ "$menu_var" != - ] && eval "${menu_var}_SHOWN+=($shown_to_menu)"
-  [ "$handoff_var" != - ] && eval "$handoff_var+=($(elapsed_ms "$t3" "$t4"))"
-  # The wait ends at its start second, rounded, plus one; a click lands well inside a second,
-  # so that end is the click's second rounded plus one, and what follows it is the start itself.
-  [ "$handoff_var" != - ] && AFTER_WAIT+=($(elapsed_ms "$(awk -v t="$t3" 'BEGIN { printf "%.3f", int(t + 0.5) + 1 }')" "$t4"))
+  push "$win_var" "$(elapsed_ms "$t0" "$t1")"
+  push "$menu_var" "$(elapsed_ms "$t0" "$t2")"
+  push "$shown_var" "$shown_to_menu"
+  [ -n "$tw" ] || { echo "bench: the hand-off's record write was not seen" >&2; return 1; }
+  # The wait ends at the second its start was in, rounded, plus one; it starts just after the
+  # write. What is left once the wait is taken off: the click to the write, and the wait's end
+  # to the intro program's start.
+  local end
+  end=$(awk -v t="$tw" 'BEGIN { printf "%.3f", int(t + 0.5) + 1 }')
+  push "$handoff_var" "$(( $(elapsed_ms "$t3" "$tw") + $(elapsed_ms "$end" "$t4") ))"
+  push "$after_var" "$(elapsed_ms "$end" "$t4")"
   return 0
 }
 
@@ -143,8 +170,7 @@ reference_round() {
   t1=$(now)
   kill "$REF_PID" 2>/dev/null; wait "$REF_PID" 2>/dev/null; REF_PID=""
   sleep 0.3
-  [ "$var" != - ] && eval "$var+=($(elapsed_ms "$t0" "$t1"))"
-  return 0
+  push "$var" "$(elapsed_ms "$t0" "$t1")"
 }
 
 mean() { printf '%s\n' "$@" | awk '{ t += $1 } END { if (NR == 0) print 0; else printf "%d\n", t / NR + 0.5 }'; }
@@ -152,11 +178,14 @@ median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { if (NR == 0)
 
 e2e_install || exit 1
 echo "bench: warm-up round"
-launcher_round - - - || exit 1
+for v in "${VARIANTS[@]}"; do use_variant "$v"; launcher_round - - - - - || exit 1; done
 reference_round - || exit 1
 for r in $(seq "$runs"); do
-  launcher_round WIN_A MENU HANDOFF || exit 1
-  reference_round WIN_B || exit 1
+  for v in "${VARIANTS[@]}"; do
+    use_variant "$v"
+    launcher_round "WIN_$v" "MENU_$v" - "HANDOFF_$v" "AFTER_$v" || exit 1
+  done
+  reference_round REF || exit 1
 done
 
 if [ $with_cd = 1 ]; then
@@ -164,35 +193,62 @@ if [ $with_cd = 1 ]; then
   e2e_drives cd
   wineserver -p
   for r in $(seq "$runs"); do
-    e2e_install || exit 1
-    launcher_round - MENU_DL - || exit 1
-    e2e_install --cd || exit 1
-    launcher_round - MENU_CD - || exit 1
+    for v in "${VARIANTS[@]}"; do
+      e2e_install || exit 1
+      use_variant "$v"
+      launcher_round - "DLMENU_$v" "DLSHOWN_$v" - - || exit 1
+      e2e_install --cd || exit 1
+      use_variant "$v"
+      launcher_round - "CDMENU_$v" "CDSHOWN_$v" - - || exit 1
+    done
   done
 fi
 
-a=$(median "${WIN_A[@]}"); b=$(median "${WIN_B[@]}")
+# row LABEL ARRAY: the median of every variant, then the rounds of each.
+row() {
+  local label=$1 array=$2 v line="" all=""
+  for v in "${VARIANTS[@]}"; do
+    eval "local values=(\"\${${array}_$v[@]}\")"
+    line+=$(printf ' %8s' "$(median "${values[@]}")")
+    all+=" $v: ${values[*]};"
+  done
+  printf '%-46s%s ms  (%s)\n' "$label" "$line" "${all# }"
+}
+# ratio LABEL GOAL EXPRESSION-OF-a-AND-b ARRAY-A ARRAY-B: per variant, the ratio of two medians
+# (ARRAY-B may be REF, which has no variants).
+ratio() {
+  local label=$1 goal=$2 a_array=$3 b_array=$4 v line=""
+  for v in "${VARIANTS[@]}"; do
+    eval "local a=(\"\${${a_array}_$v[@]}\")"
+    if [ "$b_array" = REF ]; then local b=("${REF[@]}"); else eval "local b=(\"\${${b_array}_$v[@]}\")"; fi
+    line+=$(awk -v a="$(median "${a[@]}")" -v b="$(median "${b[@]}")" 'BEGIN { printf " %8.2f", a / b }')
+  done
+  printf '%-46s%s     (goal %s)\n' "$label" "$line" "$goal"
+}
+
 echo
-echo "rounds: $runs (launcher and reference alternating), screen $E2E_SCREEN"
-printf '%-44s %8s ms   (%s)\n' "launcher: start -> window mapped, median" "$a" "${WIN_A[*]}"
-printf '%-44s %8s ms   (%s)\n' "reference: start -> window mapped, median" "$b" "${WIN_B[*]}"
-awk -v a="$a" -v b="$b" 'BEGIN { printf "%-44s %8.2f      (goal <= 1.5)\n", "ratio launcher / reference", a / b }'
-m=$(median "${MENU[@]}")
-printf '%-44s %8s ms   (%s)\n' "launcher: start -> menu painted, median" "$m" "${MENU[*]}"
-awk -v a="$m" -v b="$b" 'BEGIN { printf "%-44s %8.2f      (goal <= 1.5)\n", "ratio menu painted / reference window", a / b }'
-printf '%-44s %8s ms   (%s)\n' "click -> intro started, mean" "$(mean "${HANDOFF[@]}")" "${HANDOFF[*]}"
-printf '%-44s %8s ms   (goal: small; the wait itself is by design)\n' "  of which not the wait (mean less 1 s), est." \
-  "$(( $(mean "${HANDOFF[@]}") - 1000 ))"
-printf '%-44s %8s ms   (%s)\n' "  end of the wait -> intro started, median" "$(median "${AFTER_WAIT[@]}")" "${AFTER_WAIT[*]}"
+echo "rounds: $runs, screen $E2E_SCREEN; launcher variants and the reference program alternate"
+echo "  new = $LAUNCHER_EXE"
+[ -n "$BASELINE_EXE" ] && echo "  old = $BASELINE_EXE"
+printf '%-46s' ""; for v in "${VARIANTS[@]}"; do printf ' %8s' "$v"; done; echo
+printf '%-46s %8s ms  (%s)\n' "reference: start -> window mapped" "$(median "${REF[@]}")" "${REF[*]}"
+row "launcher: start -> window mapped" WIN
+ratio "ratio window mapped / reference window" "<= 1.15" WIN REF
+row "launcher: start -> menu painted" MENU
+ratio "ratio menu painted / reference window" "<= 1.25" MENU REF
+row "click -> intro started, less the wait" HANDOFF
+printf '%-46s     (goal <= 30 ms)\n' "  (click sound, record, program start)"
+row "  of which end of the wait -> intro started" AFTER
 if [ $with_cd = 1 ]; then
-  dl=$(median "${MENU_DL[@]}"); cdm=$(median "${MENU_CD[@]}")
-  printf '%-44s %8s ms   (%s)\n' "Download edition: start -> menu, median" "$dl" "${MENU_DL[*]}"
-  printf '%-44s %8s ms   (%s)\n' "CD edition: start -> menu, median" "$cdm" "${MENU_CD[*]}"
-  dl=$(median "${MENU_DL_SHOWN[@]}"); cdm=$(median "${MENU_CD_SHOWN[@]}")
-  printf '%-44s %8s ms   (%s)\n' "Download edition: background -> menu, median" "$dl" "${MENU_DL_SHOWN[*]}"
-  printf '%-44s %8s ms   (%s)\n' "CD edition: background -> menu, median" "$cdm" "${MENU_CD_SHOWN[*]}"
-  awk -v a="$cdm" -v b="$dl" 'BEGIN { printf "%-44s %8.2f      (goal <= 1.2)\n", "ratio CD / Download, background -> menu", a / b }'
-  awk -v a="$(median "${MENU_CD[@]}")" -v b="$(median "${MENU_DL[@]}")" 'BEGIN { printf "%-44s %8.2f\n", "ratio CD / Download, start -> menu", a / b }'
+  row "Download edition: start -> menu" DLMENU
+  row "CD edition: start -> menu" CDMENU
+  row "Download edition: background -> menu" DLSHOWN
+  row "CD edition: background -> menu" CDSHOWN
+  printf '%-46s     (goal: CD <= 1.5 x Download, or CD < 15 ms)\n' ""
+  ratio "ratio CD / Download, background -> menu" "<= 1.5" CDSHOWN DLSHOWN
+  ratio "ratio CD / Download, start -> menu" "-" CDMENU DLMENU
 fi
-size=$(stat -c %s "$LAUNCHER_EXE")
-awk -v s="$size" 'BEGIN { printf "%-44s %8d bytes (%.2f MB; goal < 2 MB)\n", "launcher.exe size", s, s / 1048576 }'
+for v in "${VARIANTS[@]}"; do
+  size=$(stat -c %s "$(exe_of "$v")")
+  awk -v s="$size" -v v="$v" 'BEGIN { printf "%-46s %8d bytes (%.2f MB; goal < 1 MB)\n", "launcher.exe size, " v, s, s / 1048576 }'
+done

@@ -70,6 +70,8 @@ public:
     std::function<void(const MessageRecord&)> onMessageBox;
     // Runs before each directory match, with its path (a drive whose contents change under the program).
     std::function<void(const std::string&)> onProbe;
+    // Called when a window is made to draw at once (Window::repaintNow).
+    std::function<void(FakeWindow&)> onRepaintNow;
     // Runs once on the next pump of events (a user action arriving while the program waits).
     void schedule(std::function<void()> action) { scheduled_.push_back(std::move(action)); }
     // Faults armed on the file at a path and the counts of what was done to it, kept across its

@@ -11,6 +11,10 @@ void FakeButton::click() {
 
 FakeWindow::~FakeWindow() { owner_.forgetWindow(this); }
 
+void FakeWindow::repaintNow() {
+    if (owner_.onRepaintNow) owner_.onRepaintNow(*this);
+}
+
 namespace {
 template <typename T, typename Map, typename... More>
 T& add(Map& map, const platform::ControlDesign& design, More&&... more) {

@@ -120,6 +120,8 @@ public:
         placement = {x, y, w, h};
     }
 
+    void repaintNow() override;
+
     platform::PictureButton& addPictureButton(const platform::ControlDesign& d) override;
     platform::Label& addLabel(const platform::ControlDesign& d) override;
     platform::DriveList& addDriveList(const platform::ControlDesign& d) override;

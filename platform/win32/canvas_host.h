@@ -12,7 +12,8 @@ public:
     virtual ~CanvasHost() = default;
     virtual HWND hwnd() const = 0;
     virtual const CanvasLayout& layout() const = 0;
-    // The window's scaled background, window-sized, black outside the canvas.
+    // The window's scaled background: the canvas alone, at layout().canvas()'s place; the window
+    // is black around it. Empty when the window has no picture.
     virtual const Dib& backdrop() const = 0;
     // The design changed the tab order or the set of controls.
     virtual void controlsChanged() = 0;

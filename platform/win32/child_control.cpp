@@ -68,7 +68,9 @@ LRESULT ChildControl::paintOverBackdrop(const std::function<void(Dib& surface, c
         // Transparent parts of the control show the window's background.
         POINT origin{0, 0};
         MapWindowPoints(hwnd_, host_.hwnd(), &origin, 1);
-        surface_->copyFrom(host_.backdrop(), PixelRect{origin.x, origin.y, client.right, client.bottom});
+        const PixelRect canvas = host_.layout().canvas();
+        surface_->copyFrom(host_.backdrop(),
+                           PixelRect{origin.x - canvas.left, origin.y - canvas.top, client.right, client.bottom});
         draw(*surface_, client);
         surface_->drawTo(dc, 0, 0, client.right, client.bottom, 0, 0);
     });

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/error.h"
+#include "platform/win32/heap_probe.h"
 
 namespace platform::win32 {
 
@@ -23,6 +24,7 @@ Dib::Dib(int width, int height) {
     bits_ = static_cast<std::uint32_t*>(bits);
     width_ = width;
     height_ = height;
+    noteSurfaceBytes(static_cast<std::ptrdiff_t>(width) * height * 4);
     fill(0xFF000000);
 }
 
@@ -31,7 +33,10 @@ Dib::~Dib() {
         SelectObject(dc_, previous_);
         DeleteDC(dc_);
     }
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
+    if (bitmap_ != nullptr) {
+        DeleteObject(bitmap_);
+        noteSurfaceBytes(-static_cast<std::ptrdiff_t>(width_) * height_ * 4);
+    }
 }
 
 void Dib::fill(std::uint32_t pixel) {

@@ -76,13 +76,17 @@ void Win32Window::setCaption(const std::string& caption) {
 
 void Win32Window::setPicture(Picture picture) {
     picture_ = std::move(picture);
+    hasPicture_ = picture_ != nullptr;
+    pictureWidth_ = hasPicture_ ? picture_->width : 0;
+    pictureHeight_ = hasPicture_ ? picture_->height : 0;
+    ++pictureGeneration_;
     if (options_.centredOnPicture) centreOnPicture();
     rebuild();
 }
 
 void Win32Window::centreOnPicture() {
-    const PixelRect r = picture_ ? centredOnScreen(hwnd_, picture_->width, picture_->height)
-                                 : centredOnScreen(hwnd_, kBlankWidth, kBlankHeight);
+    const PixelRect r = hasPicture_ ? centredOnScreen(hwnd_, pictureWidth_, pictureHeight_)
+                                    : centredOnScreen(hwnd_, kBlankWidth, kBlankHeight);
     SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -138,6 +142,8 @@ void Win32Window::takeForeground() {
     if (options_.activatesOnShow && IsWindowVisible(hwnd_) && GetForegroundWindow() != hwnd_)
         SetForegroundWindow(hwnd_);
 }
+
+void Win32Window::repaintNow() { RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
 
 template <class T>
 T& Win32Window::adopt(std::unique_ptr<T> control) {
@@ -213,13 +219,26 @@ void Win32Window::rebuild() {
     RECT client{};
     GetClientRect(hwnd_, &client);
     // Scaling a full-screen picture is the costliest thing we do: never twice for the same result.
-    if (built_ && builtFor_ == picture_.get() && builtWidth_ == client.right && builtHeight_ == client.bottom) return;
+    if (built_ && builtFor_ == pictureGeneration_ && builtWidth_ == client.right && builtHeight_ == client.bottom)
+        return;
+    if (hasPicture_ && picture_ == nullptr && backdrop_ != nullptr && builtFor_ == pictureGeneration_) {
+        // A new size after the decoded picture was let go: our windows keep their size once
+        // shown, so this is rare enough to scale again from the scaled copy.
+        auto image = std::make_shared<Image>();
+        image->width = backdrop_->width();
+        image->height = backdrop_->height();
+        image->rgba.reserve(static_cast<std::size_t>(image->width) * image->height * 4);
+        for (int y = 0; y < image->height; ++y)
+            for (const std::uint32_t* p = backdrop_->row(y); p != backdrop_->row(y) + image->width; ++p)
+                image->rgba.insert(image->rgba.end(), {static_cast<std::uint8_t>(*p >> 16), static_cast<std::uint8_t>(*p >> 8),
+                                                       static_cast<std::uint8_t>(*p), 255});
+        picture_ = std::move(image);
+    }
     built_ = true;
-    builtFor_ = picture_.get();
+    builtFor_ = pictureGeneration_;
     builtWidth_ = client.right;
     builtHeight_ = client.bottom;
-    layout_ = CanvasLayout(picture_ ? picture_->width : 0, picture_ ? picture_->height : 0, client.right,
-                           client.bottom);
+    layout_ = CanvasLayout(pictureWidth_, pictureHeight_, client.right, client.bottom);
     backdrop_.reset();
     for (auto& c : controls_) c->relayout();
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
@@ -227,19 +246,19 @@ void Win32Window::rebuild() {
 
 const Dib& Win32Window::backdrop() const {
     if (backdrop_ == nullptr) {
-        auto backdrop = std::make_unique<Dib>(builtWidth_, builtHeight_);
-        PixelRect canvas = layout_.canvas();
+        const PixelRect canvas = layout_.canvas();
         if (picture_ != nullptr && canvas.width > 0 && canvas.height > 0) {
-            // Straight into the black backdrop: premultiplied pixels over black are the pixels
-            // themselves, so transparent parts of a picture show black, as the window does.
-            if (canvas.left >= 0 && canvas.top >= 0 && canvas.left + canvas.width <= backdrop->width() &&
-                canvas.top + canvas.height <= backdrop->height() && !backdrop->empty())
-                scaleImageInto(*picture_, canvas.width, canvas.height, backdrop->row(canvas.top) + canvas.left,
-                               static_cast<std::size_t>(backdrop->width()));
-            else
-                backdrop->blendOver(scaleImage(*picture_, canvas.width, canvas.height), canvas.left, canvas.top);
+            // Only the canvas: the black around it is painted as such. Premultiplied pixels over
+            // black are the pixels themselves, so transparent parts of a picture show black too.
+            auto backdrop = std::make_unique<Dib>(canvas.width, canvas.height);
+            scaleImageInto(*picture_, canvas.width, canvas.height, backdrop->row(0),
+                           static_cast<std::size_t>(backdrop->width()));
+            backdrop_ = std::move(backdrop);
+            // What is drawn from now on comes from the scaled copy.
+            picture_.reset();
+        } else {
+            backdrop_ = std::make_unique<Dib>();
         }
-        backdrop_ = std::move(backdrop);
     }
     return *backdrop_;
 }
@@ -251,8 +270,17 @@ LRESULT Win32Window::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
     case WM_PAINT:
         return paintWith(hwnd, [this](HDC dc, const RECT& area) {
             backdrop();  // builds it when stale
-            backdrop_->drawTo(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, area.left,
-                              area.top);
+            const PixelRect c = layout_.canvas();
+            const RECT canvas{c.left, c.top, c.left + backdrop_->width(), c.top + backdrop_->height()};
+            // Black around the canvas, then the canvas: every pixel drawn once.
+            SaveDC(dc);
+            ExcludeClipRect(dc, canvas.left, canvas.top, canvas.right, canvas.bottom);
+            FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            RestoreDC(dc, -1);
+            RECT part;
+            if (IntersectRect(&part, &area, &canvas))
+                backdrop_->drawTo(dc, part.left, part.top, part.right - part.left, part.bottom - part.top,
+                                  part.left - c.left, part.top - c.top);
         });
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) rebuild();

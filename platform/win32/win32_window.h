@@ -35,6 +35,7 @@ public:
     std::uintptr_t handle() const override { return reinterpret_cast<std::uintptr_t>(hwnd_); }
     void show() override;
     void placeOnTop(int x, int y, int width, int height) override;
+    void repaintNow() override;
     PictureButton& addPictureButton(const ControlDesign& design) override;
     Label& addLabel(const ControlDesign& design) override;
     DriveList& addDriveList(const ControlDesign& design) override;
@@ -61,7 +62,11 @@ private:
     WindowOptions options_;
     HWND hwnd_ = nullptr;
     std::string caption_;
-    Picture picture_;
+    // The background as decoded, held only until the backdrop is scaled from it; its size stays.
+    mutable Picture picture_;
+    bool hasPicture_ = false;
+    int pictureWidth_ = 0, pictureHeight_ = 0;
+    unsigned pictureGeneration_ = 0;
     MousePointer pointer_ = MousePointer::Default;
     CanvasLayout layout_{0, 0, 0, 0};
     // Scaled when first drawn, so that the window appears before the picture is resampled.
@@ -72,7 +77,7 @@ private:
     bool built_ = false;
     bool focusPending_ = false;
     HWND savedFocus_ = nullptr;  // the control that had the focus when the window was last deactivated
-    const Image* builtFor_ = nullptr;
+    unsigned builtFor_ = 0;
     int builtWidth_ = 0, builtHeight_ = 0;
 };
 

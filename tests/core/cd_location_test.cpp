@@ -81,6 +81,23 @@ TEST(CdLocation, DiscFoundRecordsTheDriveShowsTheMenuAndTheHandOffUsesTheDrive) 
     EXPECT_EQ(cd.machine.programStarts, std::vector<std::string>{kInstall + "06IntroO.tvo"});
 }
 
+TEST(CdLocation, TheMenuIsDrawnBeforeTheDriveIsRecorded) {
+    // The pupil sees the menu while the record is written; the write itself is as before.
+    CdMachine cd({{'E', true}});
+    cd.disc('E', {"L5T1.dor", "L5T2.dor"});
+    auto& log = cd.launch.database->log;
+    cd.machine.onRepaintNow = [&](fake::FakeWindow& window) {
+        if (&window != cd.machine.launcherWindow()) return;
+        std::string shown;
+        for (const auto& name : cd.launch.visibleSubjects()) shown += " " + name;
+        log.push_back("Drawn:" + shown);
+    };
+    EXPECT_FALSE(cd.run());
+    const std::string refresh = "Refresh " + kInstall + "Variables.dor ;pwd=" + kPassword + " Variables";
+    EXPECT_EQ(log, (std::vector<std::string>{refresh, "Drawn: cmdEnglish cmdMaths cmdScience", refresh, "Edit",
+                                             "CDPath=E:\\", "CDDrive=E", "CDDriveSpecified=1", "Update"}));
+}
+
 TEST(CdLocation, DrivesThatDoNotQualifyLeadToThePicker) {
     struct Case {
         const char* what;
