@@ -24,8 +24,8 @@ convert -size 256x256 xc:none \
   -stroke none -fill '#f2b81c' -draw 'circle 128,60 128,36' \
   "$work/icon-256.png"
 
-# What the shell asks for, from the taskbar's 16 to the large tiles' 256; it scales between them.
-sizes=(16 24 32 48 64 256)
+# What the shell asks for most, from the taskbar's 16 to the large icons' 256; it scales between them.
+sizes=(16 24 32 48 256)
 args=()
 for s in "${sizes[@]}"; do
   convert "$work/icon-256.png" -filter Lanczos -resize "${s}x${s}" "$work/icon-$s.png"

@@ -14,10 +14,18 @@ accessibility_controls() {
 # Fields of one control's line: accessibility_field LINE NAME
 accessibility_field() { sed -n "s/.* $2=\([^ ]*\).*/\1/p" <<<" $1" | head -1; }
 
+# accessibility_menu [cd]: the Download edition's menu, laid out before the window is shown, or
+# the CD edition's, laid out once the disc is found, with the window up and the focus on it.
 accessibility_menu() {
   e2e_screen 1024 768
-  e2e_drives none
-  e2e_install || return 1
+  if [ "${1:-}" = cd ]; then
+    rm -rf "$CD_DIR"; "$E2E_ROOT/tools/demo/make_cd.sh" "$CD_DIR" 1 2
+    e2e_drives cd
+    e2e_install --cd || return 1
+  else
+    e2e_drives none
+    e2e_install || return 1
+  fi
   e2e_launch accessibility-menu
   [ -n "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ] || fail "no launcher window within 30s" || return 1
   e2e_wait_menu accessibility-menu 15 || return 1
@@ -85,5 +93,6 @@ accessibility_picker() {
 
 scenario_accessibility() {
   run_test "accessibility: subject buttons, names, tab order, first focus" accessibility_menu
+  run_test "accessibility: CD edition, first focus once the disc is found" accessibility_menu cd
   run_test "accessibility: drive picker label, list and button" accessibility_picker
 }
