@@ -29,6 +29,11 @@ protected:
     // design says so. `target` gets the messages of a class of our own; null for a system class,
     // which then draws in the font it is sent.
     void create(MessageTarget* target, DWORD exStyle, const wchar_t* className, DWORD style, int id);
+    // The same for a control of a system class that stays hidden in most runs, made when it is
+    // first shown or asked for its content: a window that is never needed is never made.
+    void createWhenNeeded(DWORD exStyle, const wchar_t* className, DWORD style, int id);
+    // Makes a control created "when needed" now; hwnd() is valid afterwards.
+    void ensureCreated() const;
     // Hiding a control that has the keyboard focus hands the focus to the window.
     void show(bool visible);
     bool shown() const;
@@ -45,7 +50,14 @@ protected:
     ControlDesign design_;
 
 private:
-    HWND hwnd_ = nullptr;
+    struct Deferred {
+        DWORD exStyle = 0;
+        const wchar_t* className = nullptr;
+        DWORD style = 0;
+        int id = 0;
+    };
+    mutable HWND hwnd_ = nullptr;
+    mutable Deferred deferred_;
     bool drawsItself_ = false;
     HFONT font_ = nullptr;
     std::unique_ptr<Dib> surface_;
