@@ -14,10 +14,11 @@
 # Rounds alternate launcher, [baseline,] reference ... and report medians of:
 #   window   start of the process -> its full-screen window is mapped (both programs)
 #   menu     start -> the subject menu is painted (the three buttons' centres polled every 2 ms)
-#   handoff  click on a subject -> intro program started, less the wait. The hand-off waits
-#            until its start second, rounded, plus one; it starts once the record is written,
-#            which is seen as the settings file's change, so the wait's end is known and the
-#            rest (click sound, record, starting the program) is what the figure counts
+#   handoff  click on a subject -> intro program started, less the wait. The click's moment is
+#            seen on the screen (the pointer's arrival shows the button's selected look; the
+#            click follows 0.3 s later in the same xdotool run), the record's write as the
+#            settings file's change. The wait ends at the second its start is in, rounded, plus
+#            one, so the rest (click sound, record, starting the program) is what is counted
 # and the size of launcher.exe. Prints each figure beside its goal; it is not a test.
 set -o pipefail
 
@@ -108,6 +109,7 @@ settings_stamp() { stat -c %Y.%y "$INSTALL_DIR/Variables.dor" 2>/dev/null; }
 launcher_round() {
   local win_var=$1 menu_var=$2 shown_var=$3 handoff_var=$4 after_var=$5 t0 t1 t2 t3 t4 tw
   rm -f "$INSTALL_DIR/intro-started.log"
+  xdotool mousemove 0 0
   # The probe watches the three buttons' centres from the moment the launcher starts.
   local points=() s c probe_pid
   for s in "${SUBJECTS_SHOWN[@]}"; do
@@ -130,17 +132,27 @@ launcher_round() {
   wait "$bg_pid" || { echo "bench: background never painted" >&2; return 1; }
   t2=$(awk -v t="$t0" -v ms="$(cat "$E2E_WORK/probe.out")" 'BEGIN { printf "%.3f", t + ms / 1000 }')
   local shown_to_menu=$(( $(cat "$E2E_WORK/probe.out") - $(cat "$E2E_WORK/probe-bg.out") ))
+  # The click. xdotool takes about 0.1 s to start, so the moment it clicks is seen instead: it
+  # moves the pointer onto Maths, whose selected look (a yellow border) a probe watches for,
+  # and clicks 0.3 s later in the same process.
+  local maths=(${SUBJECT_RECT[Maths]}) size=($(e2e_screen_size))
   # shellcheck disable=SC2086
-  local centre=($(e2e_design_centre $(e2e_screen_size) ${SUBJECT_RECT[Maths]}))
-  xdotool mousemove "${centre[0]}" "${centre[1]}" sleep 0.2
+  local centre=($(e2e_design_centre ${size[*]} ${SUBJECT_RECT[Maths]}))
+  local edge=($(e2e_design_centre ${size[*]} "${maths[0]}" "${maths[1]}" "${maths[2]}" 0))
+  edge[1]=$(awk -v y="${edge[1]}" -v w="${size[0]}" -v h="${size[1]}" \
+    'BEGIN { s = w / 800; if (h / 600 < s) s = h / 600; printf "%d", y + 7 * s + 0.5 }')
   # The CD edition's detection wrote the record already; the hand-off's write changes it again.
-  local before k
+  local before k tp hover_pid
   before=$(settings_stamp)
-  # Clicked early in a second, so that the wait's end, the second its start is in plus one,
-  # cannot be mistaken.
-  while awk -v t="$(now)" 'BEGIN { f = t - int(t); exit !(f < 0.02 || f > 0.1) }'; do sleep 0.005; done
-  t3=$(now)
-  xdotool click 1
+  "$SCREEN_PROBE" 10000 "${edge[0]},${edge[1]},FFE21A" >"$E2E_WORK/probe-hover.out" 2>"$E2E_WORK/probe.err" &
+  hover_pid=$!
+  tp=$(now)
+  # Started so that the click lands late in a second (about 0.4 s on): the wait's end, the
+  # second its start is in, rounded, plus one, cannot then be mistaken.
+  while awk -v t="$(now)" 'BEGIN { f = t - int(t); exit !(f < 0.35 || f > 0.45) }'; do sleep 0.005; done
+  xdotool mousemove "${centre[0]}" "${centre[1]}" sleep 0.3 click 1 &
+  wait "$hover_pid" || { echo "bench: the pointer never reached Maths: $(cat "$E2E_WORK/probe.err")" >&2; return 1; }
+  t3=$(awk -v t="$tp" -v ms="$(cat "$E2E_WORK/probe-hover.out")" 'BEGIN { printf "%.3f", t + ms / 1000 + 0.3 }')
   tw=""
   for k in $(seq 4000); do
     if [ -z "$tw" ] && [ "$(settings_stamp)" != "$before" ]; then tw=$(now); fi
@@ -153,11 +165,10 @@ launcher_round() {
   push "$menu_var" "$(elapsed_ms "$t0" "$t2")"
   push "$shown_var" "$shown_to_menu"
   [ -n "$tw" ] || { echo "bench: the hand-off's record write was not seen" >&2; return 1; }
-  # The wait ends at the second its start was in, rounded, plus one; it starts just after the
-  # write, before the half second. What is left once the wait is taken off: the click to the
-  # write, and the wait's end to the intro program's start.
+  # What is left once the wait is taken off: the click to the write, and the wait's end to the
+  # intro program's start.
   local end
-  end=$(awk -v t="$t3" 'BEGIN { printf "%.3f", int(t) + 1 }')
+  end=$(awk -v t="$t3" 'BEGIN { printf "%.3f", int(t + 0.5) + 1 }')
   push "$handoff_var" "$(( $(elapsed_ms "$t3" "$tw") + $(elapsed_ms "$end" "$t4") ))"
   push "$after_var" "$(elapsed_ms "$end" "$t4")"
   return 0

@@ -39,7 +39,21 @@ void ChildControl::createSubclassed(MessageTarget* target, DWORD exStyle, const 
     if (design_.visible) ShowWindow(hwnd_, SW_SHOWNA);
 }
 
+void ChildControl::createWhenNeeded(DWORD exStyle, const wchar_t* className, DWORD style, int id) {
+    deferred_ = {exStyle, className, style, id};
+}
+
+void ChildControl::ensureCreated() const {
+    if (hwnd_ != nullptr || deferred_.className == nullptr) return;
+    const Deferred d = deferred_;
+    deferred_ = {};
+    auto& self = const_cast<ChildControl&>(*this);
+    self.create(nullptr, d.exStyle, d.className, d.style, d.id);
+    self.host_.controlsChanged();  // its place in the tab order
+}
+
 void ChildControl::relayout() {
+    if (hwnd_ == nullptr) return;  // made later, laid out then
     const CanvasLayout& layout = host_.layout();
     if (font_ != nullptr) DeleteObject(font_);
     font_ = createDesignFont(design_.font, layout);
@@ -50,13 +64,15 @@ void ChildControl::relayout() {
 }
 
 void ChildControl::show(bool visible) {
+    if (visible) ensureCreated();
+    if (hwnd_ == nullptr) return;  // hidden, and not made yet
     if (!visible && GetFocus() == hwnd_) SetFocus(host_.hwnd());
     if (shown() == visible) return;
     ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
     host_.controlShownOrHidden();
 }
 
-bool ChildControl::shown() const { return (GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
+bool ChildControl::shown() const { return hwnd_ != nullptr && (GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 LRESULT ChildControl::paintOverBackdrop(const std::function<void(Dib& surface, const RECT& client)>& draw) {
     return paintWith(hwnd_, [&](HDC dc, const RECT&) {

@@ -36,6 +36,11 @@ protected:
     // A window of a system class (whose behaviour and accessibility the system provides) that
     // `target` draws and whose messages it sees first.
     void createSubclassed(MessageTarget* target, DWORD exStyle, const wchar_t* systemClass, DWORD style, int id);
+    // The same for a control of a system class that stays hidden in most runs, made when it is
+    // first shown or asked for its content: a window that is never needed is never made.
+    void createWhenNeeded(DWORD exStyle, const wchar_t* className, DWORD style, int id);
+    // Makes a control created "when needed" now; hwnd() is valid afterwards.
+    void ensureCreated() const;
     // Hiding a control that has the keyboard focus hands the focus to the window.
     void show(bool visible);
     bool shown() const;
@@ -52,7 +57,14 @@ protected:
     ControlDesign design_;
 
 private:
-    HWND hwnd_ = nullptr;
+    struct Deferred {
+        DWORD exStyle = 0;
+        const wchar_t* className = nullptr;
+        DWORD style = 0;
+        int id = 0;
+    };
+    mutable HWND hwnd_ = nullptr;
+    mutable Deferred deferred_;
     bool drawsItself_ = false;
     HFONT font_ = nullptr;
     std::unique_ptr<Dib> surface_;

@@ -24,10 +24,13 @@ wchar_t currentDriveLetter() {
 }  // namespace
 
 Win32DriveList::Win32DriveList(CanvasHost& host, const ControlDesign& design, int id) : ChildControlBase(host, design) {
-    create(nullptr, 0, L"COMBOBOX", WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | CBS_DROPDOWNLIST, id);
+    // Only the drive picker shows it: most runs never need it, and a combo box with its drop-down
+    // list is the costliest control to make.
+    createWhenNeeded(0, L"COMBOBOX", WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | CBS_DROPDOWNLIST, id);
 }
 
 void Win32DriveList::setDrives(const std::vector<DriveListEntry>& drives) {
+    ensureCreated();
     SendMessageW(hwnd(), CB_RESETCONTENT, 0, 0);
     const wchar_t current = currentDriveLetter();
     LRESULT selected = 0;
@@ -39,6 +42,7 @@ void Win32DriveList::setDrives(const std::vector<DriveListEntry>& drives) {
 }
 
 std::string Win32DriveList::drive() const {
+    ensureCreated();
     LRESULT index = SendMessageW(hwnd(), CB_GETCURSEL, 0, 0);
     if (index < 0) return {};
     LRESULT length = SendMessageW(hwnd(), CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);

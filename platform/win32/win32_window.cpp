@@ -189,6 +189,7 @@ void Win32Window::controlsChanged() {
                      [](const ChildControl* a, const ChildControl* b) { return a->tabIndex() < b->tabIndex(); });
     HWND after = HWND_TOP;
     for (ChildControl* c : order) {
+        if (c->hwnd() == nullptr) continue;  // not made yet
         SetWindowPos(c->hwnd(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         after = c->hwnd();
     }
@@ -244,9 +245,13 @@ void Win32Window::rebuild() {
     builtFor_ = pictureGeneration_;
     builtWidth_ = client.right;
     builtHeight_ = client.bottom;
-    layout_ = CanvasLayout(pictureWidth_, pictureHeight_, client.right, client.bottom);
+    const CanvasLayout layout(pictureWidth_, pictureHeight_, client.right, client.bottom);
+    // A picture the size of the canvas before it leaves every control where it is.
+    const bool moved = !(layout.canvas() == layout_.canvas()) || layout.scale() != layout_.scale();
+    layout_ = layout;
     backdrop_.reset();
-    for (auto& c : controls_) c->relayout();
+    if (moved)
+        for (auto& c : controls_) c->relayout();
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
