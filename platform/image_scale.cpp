@@ -66,8 +66,21 @@ std::uint32_t pack(std::uint32_t b, std::uint32_t g, std::uint32_t r, std::uint3
 
 }  // namespace
 
-void scaleImageInto(const Image& image, int width, int height, std::uint32_t* target, std::size_t stride) {
+namespace {
+
+// Both forms in one: rows go into `target` (rows `stride` apart) or, without one, through `takeRow`.
+void scale(const Image& image, int width, int height, std::uint32_t* target, std::size_t stride,
+           const std::function<void(int y, const std::uint32_t* row)>* takeRow) {
     if (width <= 0 || height <= 0 || image.width <= 0 || image.height <= 0) return;
+    std::vector<std::uint32_t> ownRow;
+    if (target == nullptr) {
+        ownRow.resize(static_cast<std::size_t>(width));
+        stride = 0;
+        target = ownRow.data();
+    }
+    auto rowDone = [&](std::size_t y) {
+        if (takeRow != nullptr) (*takeRow)(static_cast<int>(y), target + y * stride);
+    };
     const auto sw = static_cast<std::size_t>(image.width), sh = static_cast<std::size_t>(image.height);
     const auto dw = static_cast<std::size_t>(width), dh = static_cast<std::size_t>(height);
 
@@ -95,6 +108,7 @@ void scaleImageInto(const Image& image, int width, int height, std::uint32_t* ta
         for (std::size_t y = 0; y < sh; ++y) {
             const Pixel* line = premultipliedRow(y);
             for (std::size_t x = 0; x < sw; ++x) target[y * stride + x] = pack(line[x][0], line[x][1], line[x][2], line[x][3]);
+            rowDone(y);
         }
         return;
     }
@@ -147,7 +161,19 @@ void scaleImageInto(const Image& image, int width, int height, std::uint32_t* ta
             line[x] = pack(std::min<std::uint32_t>(v[0] >> kFinalShift, 255), std::min<std::uint32_t>(v[1] >> kFinalShift, 255),
                            std::min<std::uint32_t>(v[2] >> kFinalShift, 255), std::min<std::uint32_t>(v[3] >> kFinalShift, 255));
         }
+        rowDone(y);
     }
+}
+
+}  // namespace
+
+void scaleImageInto(const Image& image, int width, int height, std::uint32_t* target, std::size_t stride) {
+    if (target != nullptr) scale(image, width, height, target, stride, nullptr);
+}
+
+void scaleImageRows(const Image& image, int width, int height,
+                    const std::function<void(int y, const std::uint32_t* row)>& takeRow) {
+    scale(image, width, height, nullptr, 0, &takeRow);
 }
 
 PixelBuffer scaleImage(const Image& image, int width, int height) {

@@ -1,6 +1,7 @@
 #pragma once
 // Smooth resampling of decoded pictures to screen sizes, and compositing with transparency.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/picture.h"
@@ -20,6 +21,9 @@ struct PixelBuffer {
 PixelBuffer scaleImage(const Image& image, int width, int height);
 // The same, written straight into `target`, whose rows are `stride` pixels apart.
 void scaleImageInto(const Image& image, int width, int height, std::uint32_t* target, std::size_t stride);
+// The same, handed over one row at a time (y from 0 down), for targets of another pixel format.
+void scaleImageRows(const Image& image, int width, int height,
+                    const std::function<void(int y, const std::uint32_t* row)>& takeRow);
 
 // Source-over composition of `source` at (x, y) of `target`; parts outside the target are cut off.
 void drawOver(PixelBuffer& target, const PixelBuffer& source, int x, int y);

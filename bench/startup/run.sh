@@ -136,6 +136,9 @@ launcher_round() {
   # The CD edition's detection wrote the record already; the hand-off's write changes it again.
   local before k
   before=$(settings_stamp)
+  # Clicked early in a second, so that the wait's end, the second its start is in plus one,
+  # cannot be mistaken.
+  while awk -v t="$(now)" 'BEGIN { f = t - int(t); exit !(f < 0.02 || f > 0.1) }'; do sleep 0.005; done
   t3=$(now)
   xdotool click 1
   tw=""
@@ -151,10 +154,10 @@ launcher_round() {
   push "$shown_var" "$shown_to_menu"
   [ -n "$tw" ] || { echo "bench: the hand-off's record write was not seen" >&2; return 1; }
   # The wait ends at the second its start was in, rounded, plus one; it starts just after the
-  # write. What is left once the wait is taken off: the click to the write, and the wait's end
-  # to the intro program's start.
+  # write, before the half second. What is left once the wait is taken off: the click to the
+  # write, and the wait's end to the intro program's start.
   local end
-  end=$(awk -v t="$tw" 'BEGIN { printf "%.3f", int(t + 0.5) + 1 }')
+  end=$(awk -v t="$t3" 'BEGIN { printf "%.3f", int(t) + 1 }')
   push "$handoff_var" "$(( $(elapsed_ms "$t3" "$tw") + $(elapsed_ms "$end" "$t4") ))"
   push "$after_var" "$(elapsed_ms "$end" "$t4")"
   return 0

@@ -5,7 +5,8 @@
 # The relay trace slows every call down: read it for order and gaps, not for absolute times.
 #
 # usage: bench/startup/trace.sh [--cd] [OUT]   (default OUT: artifacts/bench-trace/launcher.trace)
-# TRACE_CHANNELS replaces the Wine debug channels (e.g. +timestamp,+loaddll: DLL loads alone, at full speed).
+# RELAY_INCLUDE limits the relay to the calls it lists (dll.Function;...), which keeps the rest at
+# full speed. TRACE_CHANNELS replaces the Wine debug channels (e.g. +timestamp,+loaddll: DLL loads alone, at full speed).
 set -o pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -36,9 +37,10 @@ else
   e2e_drives none
   e2e_install || exit 1
 fi
-e2e_regedit <<'REG'
-[HKEY_CURRENT_USER\Software\Wine\Debug]
+e2e_regedit <<REG
+[HKEY_CURRENT_USER\\Software\\Wine\\Debug]
 "RelayFromInclude"="launcher.exe"
+"RelayInclude"="${RELAY_INCLUDE:-}"
 REG
 wineserver -p
 # The session's first window program starts the desktop process; let another program pay for it.

@@ -8,24 +8,29 @@
 
 namespace platform::win32 {
 
-Dib::Dib(int width, int height) {
+Dib::Dib(int width, int height, Depth depth) {
     if (width <= 0 || height <= 0) return;
+    const int bits = depth == Depth::Bits24 ? 24 : 32;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
     info.bmiHeader.biHeight = -height;  // top-down
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biBitCount = static_cast<WORD>(bits);
     info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    void* memory = nullptr;
+    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
     if (bitmap_ == nullptr) throw Error("Cannot create a drawing surface of " + std::to_string(width) + " x " +
                                         std::to_string(height) + " pixels");
-    bits_ = static_cast<std::uint32_t*>(bits);
     width_ = width;
     height_ = height;
-    noteSurfaceBytes(static_cast<std::ptrdiff_t>(width) * height * 4);
-    fill(0xFF000000);
+    pixelBytes_ = bits / 8;
+    stride_ = (static_cast<std::ptrdiff_t>(width) * pixelBytes_ + 3) / 4 * 4;  // rows start on 4 bytes
+    bytes_ = static_cast<std::uint8_t*>(memory);
+    if (pixelBytes_ == 4) bits_ = static_cast<std::uint32_t*>(memory);
+    noteSurfaceBytes(stride_ * height);
+    // A new section is zeroed: black already, but for a 32-bit surface's alpha.
+    if (pixelBytes_ == 4) fill(0xFF000000);
 }
 
 Dib::~Dib() {
@@ -35,7 +40,7 @@ Dib::~Dib() {
     }
     if (bitmap_ != nullptr) {
         DeleteObject(bitmap_);
-        noteSurfaceBytes(-static_cast<std::ptrdiff_t>(width_) * height_ * 4);
+        noteSurfaceBytes(-stride_ * height_);
     }
 }
 
@@ -45,6 +50,17 @@ void Dib::fill(std::uint32_t pixel) {
     std::fill(bits_, bits_ + static_cast<std::ptrdiff_t>(width_) * height_, pixel);
 }
 
+void Dib::setRow24(int y, const std::uint32_t* pixels) {
+    if (bytes_ == nullptr || pixelBytes_ != 3 || y < 0 || y >= height_) return;
+    std::uint8_t* out = rowBytes(y);
+    for (int x = 0; x < width_; ++x, out += 3) {
+        const std::uint32_t p = pixels[x];
+        out[0] = static_cast<std::uint8_t>(p);
+        out[1] = static_cast<std::uint8_t>(p >> 8);
+        out[2] = static_cast<std::uint8_t>(p >> 16);
+    }
+}
+
 void Dib::copyFrom(const Dib& source, const PixelRect& area) {
     if (bits_ == nullptr) return;
     fill(0xFF000000);
@@ -52,7 +68,15 @@ void Dib::copyFrom(const Dib& source, const PixelRect& area) {
         int sy = area.top + y;
         if (sy < 0 || sy >= source.height_) continue;
         int x0 = std::max(0, -area.left), x1 = std::min(width_, source.width_ - area.left);
-        if (x1 > x0) std::memcpy(row(y) + x0, source.row(sy) + area.left + x0, (x1 - x0) * sizeof(std::uint32_t));
+        if (x1 <= x0) continue;
+        if (source.pixelBytes_ == 4) {
+            std::memcpy(row(y) + x0, source.row(sy) + area.left + x0, (x1 - x0) * sizeof(std::uint32_t));
+            continue;
+        }
+        const std::uint8_t* in = source.rowBytes(sy) + static_cast<std::ptrdiff_t>(area.left + x0) * 3;
+        std::uint32_t* out = row(y);
+        for (int x = x0; x < x1; ++x, in += 3)
+            out[x] = 0xFF000000u | static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[1]) << 8 | in[0];
     }
 }
 

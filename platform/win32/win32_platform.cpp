@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/picture_cache.h"
 #include "platform/win32/message_target.h"
+#include "platform/win32/winmm_on_demand.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_window.h"
 
@@ -149,7 +151,8 @@ std::string Win32Platform::volumeLabel(char letter) {
 
 Picture Win32Platform::loadPicture(const std::string& path) {
     if (path.empty()) return nullptr;
-    return decodePicture(readPictureFile(path), path);
+    static PictureCache decoded;
+    return decoded.decode(readPictureFile(path), path);
 }
 
 std::unique_ptr<RandomAccessFile> Win32Platform::openFile(const std::string& path, FileAccess access) {
@@ -185,6 +188,8 @@ void Win32Platform::waitForEvents(double maxSeconds) {
 }
 
 void Win32Platform::runEventLoop() {
+    // Start-up is over: the sound a click plays can get ready meanwhile.
+    prepareSoundInBackground();
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) dispatch(msg);
 }

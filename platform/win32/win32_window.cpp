@@ -143,7 +143,13 @@ void Win32Window::takeForeground() {
         SetForegroundWindow(hwnd_);
 }
 
-void Win32Window::repaintNow() { RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
+void Win32Window::repaintNow() {
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // A wait that returns at once and runs no handler: where the system hands what was drawn to
+    // the screen (Wine's X11 driver sends window contents to the X server only when a thread
+    // waits), so it shows now rather than after whatever the caller does next.
+    MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
+}
 
 template <class T>
 T& Win32Window::adopt(std::unique_ptr<T> control) {
@@ -228,10 +234,10 @@ void Win32Window::rebuild() {
         image->width = backdrop_->width();
         image->height = backdrop_->height();
         image->rgba.reserve(static_cast<std::size_t>(image->width) * image->height * 4);
-        for (int y = 0; y < image->height; ++y)
-            for (const std::uint32_t* p = backdrop_->row(y); p != backdrop_->row(y) + image->width; ++p)
-                image->rgba.insert(image->rgba.end(), {static_cast<std::uint8_t>(*p >> 16), static_cast<std::uint8_t>(*p >> 8),
-                                                       static_cast<std::uint8_t>(*p), 255});
+        for (int y = 0; y < image->height; ++y) {
+            const std::uint8_t* p = backdrop_->rowBytes(y);
+            for (int x = 0; x < image->width; ++x, p += 3) image->rgba.insert(image->rgba.end(), {p[2], p[1], p[0], 255});
+        }
         picture_ = std::move(image);
     }
     built_ = true;
@@ -250,9 +256,11 @@ const Dib& Win32Window::backdrop() const {
         if (picture_ != nullptr && canvas.width > 0 && canvas.height > 0) {
             // Only the canvas: the black around it is painted as such. Premultiplied pixels over
             // black are the pixels themselves, so transparent parts of a picture show black too.
-            auto backdrop = std::make_unique<Dib>(canvas.width, canvas.height);
-            scaleImageInto(*picture_, canvas.width, canvas.height, backdrop->row(0),
-                           static_cast<std::size_t>(backdrop->width()));
+            // 24 bits a pixel: a quarter less memory for what is only ever copied.
+            auto backdrop = std::make_unique<Dib>(canvas.width, canvas.height, Dib::Depth::Bits24);
+            GdiFlush();
+            scaleImageRows(*picture_, canvas.width, canvas.height,
+                           [&](int y, const std::uint32_t* row) { backdrop->setRow24(y, row); });
             backdrop_ = std::move(backdrop);
             // What is drawn from now on comes from the scaled copy.
             picture_.reset();

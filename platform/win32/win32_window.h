@@ -75,9 +75,9 @@ private:
     std::vector<std::unique_ptr<Win32Timer>> timers_;
     int nextId_ = 100;
     bool built_ = false;
+    unsigned builtFor_ = 0;
     bool focusPending_ = false;
     HWND savedFocus_ = nullptr;  // the control that had the focus when the window was last deactivated
-    unsigned builtFor_ = 0;
     int builtWidth_ = 0, builtHeight_ = 0;
 };
 

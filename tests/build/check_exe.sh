@@ -3,7 +3,7 @@
 # only, with a manifest that declares per-monitor DPI awareness and the supported Windows
 # versions and requests no execution level (so Windows virtualizes its writes under
 # Program Files as it does those of the subject programs), an icon of its own from 16 to 256
-# pixels and a version resource. Reports the size.
+# pixels and a version resource, under 1 MB.
 # Usage: check_exe.sh [build folder or launcher.exe]   (default: build/windows)
 set -euo pipefail
 
@@ -124,8 +124,15 @@ else
   fi
 fi
 
+# --- size: one static program under 1 MB (it was 1.5 MB before the unused runtime parts went) ---
 size=$(stat -c %s "$exe")
 echo "check_exe: $exe is $size bytes ($(( (size + 1023) / 1024 )) KiB)"
+limit=1048576
+if [ "$size" -lt "$limit" ]; then
+  pass "size under $limit bytes"
+else
+  fail "size $size bytes, not under $limit: see what the link brings in (-Wl,-Map) before raising the limit"
+fi
 if [ "$failures" -gt 0 ]; then
   echo "check_exe: $failures check(s) FAILED" >&2
   exit 1

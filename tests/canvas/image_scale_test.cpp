@@ -118,3 +118,20 @@ TEST(ScaleImage, ShrinkingByALargeFactorKeepsTheAverage) {
     PixelBuffer out = platform::scaleImage(stripes, 1, 2);
     for (std::uint32_t p : out.pixels) EXPECT_NEAR(channel(p, 8), 128, 3);
 }
+
+namespace {
+
+TEST(ScaleImage, RowByRowGivesTheSameRowsAsTheWholeBuffer) {
+    Image image = picture(3, 2, {0xFF2040C0, 0x80FF0000, 0x00000000, 0xFF00FF00, 0xFFFFFFFF, 0x40102030});
+    for (auto [w, h] : {std::pair{3, 2}, {7, 5}, {2, 1}}) {
+        PixelBuffer whole = platform::scaleImage(image, w, h);
+        int rows = 0;
+        platform::scaleImageRows(image, w, h, [&](int y, const std::uint32_t* row) {
+            EXPECT_EQ(y, rows++);
+            for (int x = 0; x < w; ++x) EXPECT_EQ(row[x], whole.pixels[static_cast<std::size_t>(y * w + x)]) << w << "x" << h;
+        });
+        EXPECT_EQ(rows, h);
+    }
+}
+
+}  // namespace
