@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: host unit tests (plain and under ASan+UBSan), the Windows build and its checks,
-# a short fuzzing run of the database engine, and the end-to-end tests under Wine.
+# a short fuzzing run of the database engine, and the end-to-end tests under Wine (on bare X, and
+# inside Wine's virtual desktop).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -28,8 +29,10 @@ if [ -x tests/fuzz/run.sh ]; then
 fi
 
 if [ -x tests/e2e/run.sh ]; then
-  step "end-to-end tests under Wine"
-  tests/e2e/run.sh || failed+=("end-to-end tests")
+  step "end-to-end tests under Wine, bare X"
+  tests/e2e/run.sh || failed+=("end-to-end tests (bare X)")
+  step "end-to-end tests under Wine, in its virtual desktop with a taskbar"
+  tests/e2e/run.sh --desktop || failed+=("end-to-end tests (virtual desktop)")
 fi
 
 echo

@@ -6,9 +6,9 @@
 
 namespace app {
 
-void reportFatalError(platform::Platform& platform, const std::string& what) {
+void reportFatalError(platform::Platform& platform, const platform::Window* owner, const std::string& what) {
     try {
-        platform.messageBox(what, kAppTitle, platform::MessageIcon::Stop);
+        platform.messageBox(owner, what, kAppTitle, platform::MessageIcon::Stop);
     } catch (const std::exception&) {
         // Nothing more can be told; the exit code still says it failed.
     }
@@ -16,22 +16,23 @@ void reportFatalError(platform::Platform& platform, const std::string& what) {
     std::abort();  // endProcess never returns; this only tells the compiler so
 }
 
-void runGuarded(platform::Platform& platform, const std::function<void()>& action) {
+void runGuarded(platform::Platform& platform, const platform::Window* owner, const std::function<void()>& action) {
     try {
         action();
     } catch (const platform::ProcessExit&) {
         throw;
     } catch (const std::bad_alloc&) {
-        reportFatalError(platform, "Out of memory");
+        reportFatalError(platform, owner, "Out of memory");
     } catch (const std::exception& e) {
-        reportFatalError(platform, e.what());
+        reportFatalError(platform, owner, e.what());
     } catch (...) {
-        reportFatalError(platform, "Unexpected internal error");
+        reportFatalError(platform, owner, "Unexpected internal error");
     }
 }
 
-std::function<void()> guardedHandler(platform::Platform& platform, std::function<void()> handler) {
-    return [&platform, handler = std::move(handler)] { runGuarded(platform, handler); };
+std::function<void()> guardedHandler(platform::Platform& platform, const platform::Window& owner,
+                                     std::function<void()> handler) {
+    return [&platform, &owner, handler = std::move(handler)] { runGuarded(platform, &owner, handler); };
 }
 
 }  // namespace app

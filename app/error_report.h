@@ -11,13 +11,16 @@ namespace app {
 
 inline constexpr int kExitFailure = 1;
 
-[[noreturn]] void reportFatalError(platform::Platform& platform, const std::string& what);
+// The message is owned by `owner`, the window the user works with; null before it exists.
+[[noreturn]] void reportFatalError(platform::Platform& platform, const platform::Window* owner,
+                                   const std::string& what);
 
 // Runs `action`; any error it raises goes to reportFatalError. The end of the process
 // (platform::ProcessExit) passes through.
-void runGuarded(platform::Platform& platform, const std::function<void()>& action);
+void runGuarded(platform::Platform& platform, const platform::Window* owner, const std::function<void()>& action);
 
-// Wraps an event handler so that every error it raises is reported.
-std::function<void()> guardedHandler(platform::Platform& platform, std::function<void()> handler);
+// Wraps an event handler of `owner` so that every error it raises is reported over it.
+std::function<void()> guardedHandler(platform::Platform& platform, const platform::Window& owner,
+                                     std::function<void()> handler);
 
 }  // namespace app

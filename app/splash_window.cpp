@@ -18,8 +18,9 @@ void FrmFirstSplash::Load() {
         DeriveLaunchConfig();
         window_->setPicture(context_.platform.loadPicture(context_.config.installDir + "ELogo.jpg"));
     } catch (const platform::Error&) {
-        // The message does not name the cause: start-up carries on as far as it can.
-        context_.platform.messageBox(kSplashFailureMessage, kAppTitle, platform::MessageIcon::Stop);
+        // The message does not name the cause: start-up carries on as far as it can. The splash is
+        // not on the screen yet, so the box belongs to no window and holds them all.
+        context_.platform.messageBox(nullptr, kSplashFailureMessage, kAppTitle, platform::MessageIcon::Stop);
         context_.config.systemDir = kFallbackSystemDir;
     }
 }

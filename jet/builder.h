@@ -1,6 +1,7 @@
 #pragma once
 // Creates a new settings database: header with the database password, a small system catalog,
-// the settings table with its text columns, and one row.
+// the settings table with its columns (text, or typed as a support copy of a course's table may
+// be), and one row.
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,8 +15,19 @@ namespace jet {
 struct SettingsColumn {
     std::string name;
     std::uint16_t size = 50;           // Text(n)
-    std::optional<std::string> value;  // initial value; nullopt = NULL
+    std::optional<std::string> value;  // initial value as text, converted for the type; nullopt = NULL
+    ColumnType type = ColumnType::Text;
+    bool autoNumber = false;           // Long only: numbered by the engine, the row gets 1
+    std::uint8_t precision = 18;       // Decimal only
+    std::uint8_t scale = 0;
+    bool storedOutside = false;        // Memo only: the initial value goes to a long-value page
+    bool fixedText = false;            // Text only: fixed-length, padded with spaces
 };
+
+// NAME:TYPE as `settingsdb create --column` takes it. TYPE, in any letter case: Text, Text(n),
+// Char(n) (fixed-length text), Memo, YesNo, Byte, Integer, Long, Single, Double, Currency, DateTime, Decimal(p,s) (Jet 4),
+// AutoNumber. Throws Error naming what is wrong.
+SettingsColumn parseSettingsColumn(const std::string& spec);
 
 struct SettingsDatabaseOptions {
     Version version = Version::Jet3;

@@ -1,5 +1,7 @@
 #include "jet/data_page.h"
 
+#include <algorithm>
+
 #include "jet/page.h"
 
 namespace jet {
@@ -34,24 +36,45 @@ ByteSpan slotBytes(const Bytes& page, const Slot& slot) {
     return ByteSpan(page).subspan(slot.start, slot.length());
 }
 
-Bytes rebuildDataPage(const Layout& layout, const Bytes& page, const DataPage& parsed, std::size_t index, ByteSpan row) {
+namespace {
+
+// The page with every slot's bytes and flags as `slot(i)` gives them, rows packed from the end.
+template <class SlotContent>
+Bytes repack(const Layout& layout, const Bytes& page, const DataPage& parsed, SlotContent&& slot) {
     const std::size_t tableEnd = layout.data.rowTable + 2 * parsed.slots.size();
     std::size_t total = 0;
-    for (std::size_t i = 0; i < parsed.slots.size(); ++i) total += i == index ? row.size() : parsed.slots[i].length();
+    for (std::size_t i = 0; i < parsed.slots.size(); ++i) total += slot(i).first.size();
     if (tableEnd + total > page.size()) return {};
 
     Bytes out(page.size(), 0);
     std::copy(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(layout.data.rowTable), out.begin());
     std::size_t next = page.size();
     for (std::size_t i = 0; i < parsed.slots.size(); ++i) {
-        ByteSpan bytes = i == index ? row : slotBytes(page, parsed.slots[i]);
+        auto [bytes, flags] = slot(i);
         next -= bytes.size();
         putBytes(out, next, bytes);
-        auto flags = static_cast<std::uint16_t>(parsed.slots[i].raw & ~kRowOffsetMask);
         put16(out, layout.data.rowTable + 2 * i, static_cast<std::uint16_t>(flags | next));
     }
     put16(out, kDataPageFreeSpace, static_cast<std::uint16_t>(page.size() - tableEnd - total));
     return out;
+}
+
+std::uint16_t flagsOf(const Slot& s) { return static_cast<std::uint16_t>(s.raw & ~kRowOffsetMask); }
+
+}  // namespace
+
+Bytes rebuildDataPage(const Layout& layout, const Bytes& page, const DataPage& parsed, std::size_t index, ByteSpan row) {
+    return repack(layout, page, parsed, [&](std::size_t i) {
+        return std::pair{i == index ? row : slotBytes(page, parsed.slots[i]), flagsOf(parsed.slots[i])};
+    });
+}
+
+Bytes releaseRows(const Layout& layout, const Bytes& page, const DataPage& parsed, const std::vector<std::size_t>& slots) {
+    return repack(layout, page, parsed, [&](std::size_t i) {
+        if (std::find(slots.begin(), slots.end(), i) != slots.end())
+            return std::pair{ByteSpan{}, static_cast<std::uint16_t>(kRowDeletedFlag | kRowOverflowFlag)};
+        return std::pair{slotBytes(page, parsed.slots[i]), flagsOf(parsed.slots[i])};
+    });
 }
 
 Bytes buildDataPage(const Layout& layout, std::uint32_t tdefPage, const std::vector<Bytes>& rows) {

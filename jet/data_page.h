@@ -36,6 +36,10 @@ ByteSpan slotBytes(const Bytes& page, const Slot& slot);
 // and flags. Returns an empty vector when the rows no longer fit the page.
 Bytes rebuildDataPage(const Layout& layout, const Bytes& page, const DataPage& parsed, std::size_t index, ByteSpan row);
 
+// The page with the rows in `slots` deleted as Access deletes them: no bytes, both flags set.
+// Every other slot keeps its bytes and flags.
+Bytes releaseRows(const Layout& layout, const Bytes& page, const DataPage& parsed, const std::vector<std::size_t>& slots);
+
 // A new data page owned by `tdefPage` holding `rows` in slot order.
 Bytes buildDataPage(const Layout& layout, std::uint32_t tdefPage, const std::vector<Bytes>& rows);
 

@@ -1,9 +1,11 @@
 #include "jet/database.h"
 
 #include <algorithm>
+#include <map>
 
 #include "jet/catalog.h"
 #include "jet/commit.h"
+#include "jet/convert.h"
 #include "jet/data_page.h"
 #include "jet/page.h"
 #include "jet/text.h"
@@ -15,22 +17,10 @@ namespace {
 
 std::string columnWhere(const TableDef& t, const Column& c) { return "column " + c.name + " of table " + t.name; }
 
-// Refuses changes we cannot make consistently; returns the bytes to store (nullopt = NULL).
-std::optional<Bytes> prepare(const Layout& layout, std::uint16_t codePage, const TableDef& t, const Column& c,
-                             const RowImage& row, const Change& change) {
-    const std::string where = columnWhere(t, c);
-    if (!c.is(ColumnType::Text) && !c.is(ColumnType::Memo))
-        fail("Cannot set " + where + ": only Text and Memo columns can be changed");
-    if (c.fixed()) fail("Cannot set " + where + ": fixed-length text columns are not supported");
-    if (t.indexed(c.number))
-        fail("Cannot set " + where + ": the column is part of an index, which would be left out of date");
-    if (c.is(ColumnType::Memo)) {
-        auto old = columnBytes(row, c);
-        if (old && !old->empty() && !memoIsInline(*old))
-            fail("Cannot set " + where + ": its current value is stored outside the row");
-    }
-    if (!change.value) return std::nullopt;
-    return encodeText(layout, codePage, c, *change.value, where);
+std::string joined(const std::vector<std::string>& names) {
+    std::string s;
+    for (std::size_t i = 0; i < names.size(); ++i) s += (i ? ", " : "") + names[i];
+    return s;
 }
 
 }  // namespace
@@ -95,25 +85,65 @@ std::optional<std::string> Database::value(const TableDef& table, const FirstRow
                         "table " + table.name + " on " + pager_->where(row.location.dataPage));
 }
 
+// A change checked and converted, ready to be placed in the row.
+struct Database::Planned {
+    const Column* column = nullptr;
+    StoredValue value;
+    std::vector<RowPointer> release;  // long-value rows the old value held, freed once the row no longer points there
+};
+
+Database::Planned Database::prepare(const TableDef& t, const Column& c, const RowImage& row, const Change& change) {
+    const Layout& L = layout();
+    const std::string typed =
+        "column " + c.name + " (" + typeName(L, c) + ") of table " + t.name + " in " + platform::quoted(name_);
+    if (c.autoNumber() || c.is(ColumnType::Guid))
+        fail("Cannot set " + typed + ": the database engine assigns its values");
+    if (!convertible(c))
+        fail("Cannot set " + typed + ": text can be stored only in Text, Memo, Yes/No, number and Date/Time columns");
+    const auto indexes = t.indexesOf(c.number);
+    if (!indexes.empty())
+        fail("Cannot set " + typed + ": the column is part of " + (indexes.size() == 1 ? "index " : "indexes ") +
+             joined(indexes) + ", which would be left out of date");
+
+    Planned p;
+    p.column = &c;
+    if (c.is(ColumnType::Memo)) {
+        auto old = columnBytes(row, c);
+        if (old && !old->empty()) p.release = longValueRows(*pager_, *old, columnWhere(t, c) + " in " + platform::quoted(name_));
+    }
+    if (!change.value) {
+        if (c.is(ColumnType::Boolean)) fail("Cannot set " + typed + " to NULL: a Yes/No column holds Yes or No");
+        p.value = {false, Bytes(c.fixed() ? c.length : 0, 0)};  // NULL fixed values keep zero bytes, as Access writes them
+        return p;
+    }
+    p.value = convertText(L, header_.codePage, c, *change.value, c.is(ColumnType::Text) || c.is(ColumnType::Memo) ? columnWhere(t, c) : typed);
+    return p;
+}
+
 FirstRow Database::update(const TableDef& table, const FirstRow& row, const std::vector<Change>& changes) {
     const Layout& L = layout();
     const std::uint32_t pageNo = row.location.dataPage;
     const std::string pageWhere = pager_->where(pageNo);
 
-    RowImage image = row.image;
-    std::vector<std::pair<const Column*, std::optional<Bytes>>> planned;
+    // Every change is checked and converted before anything is placed: one refusal and nothing is written.
+    std::vector<Planned> planned;
     for (const Change& change : changes) {
         const Column* c = table.find(change.column);
         if (!c) fail("There is no column " + change.column + " in table " + table.name + " of " + platform::quoted(name_));
-        auto bytes = prepare(L, header_.codePage, table, *c, image, change);
-        auto same = std::find_if(planned.begin(), planned.end(), [&](auto& p) { return p.first == c; });
+        Planned p = prepare(table, *c, row.image, change);
+        auto same = std::find_if(planned.begin(), planned.end(), [&](auto& q) { return q.column == c; });
         if (same != planned.end())
-            same->second = std::move(bytes);  // the last value given for a column wins
+            *same = std::move(p);  // the last value given for a column wins
         else
-            planned.emplace_back(c, std::move(bytes));
+            planned.push_back(std::move(p));
     }
-    for (auto& [c, bytes] : planned) {
-        if (c->number >= image.ncols || c->varIndex >= image.var.size()) {
+
+    RowImage image = row.image;
+    for (const Planned& p : planned) {
+        const Column& c = *p.column;
+        const bool fixedValue = c.fixed() && !c.is(ColumnType::Boolean);
+        if (c.number >= image.ncols || (!c.fixed() && c.varIndex >= image.var.size()) ||
+            (fixedValue && c.fixedOffset + c.length > image.fixed.size())) {
             const std::size_t oldFixed = image.fixed.size();
             image.widen(table.maxCols, table.numVarCols, std::max(table.fixedLength(), oldFixed));
             // Fixed values that lay past the old fixed area were NULL; zero bytes must not revive them.
@@ -121,14 +151,19 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
                 if (f.fixed() && !f.is(ColumnType::Boolean) && f.fixedOffset + f.length > oldFixed && image.present(f.number))
                     image.setPresent(f.number, false);
         }
-        image.var[c->varIndex] = bytes.value_or(Bytes{});
-        image.setPresent(c->number, bytes.has_value());
+        if (fixedValue) {
+            if (p.value.bytes.size() != c.length) fail("Internal error: a value of the wrong size for " + columnWhere(table, c));
+            std::copy(p.value.bytes.begin(), p.value.bytes.end(), image.fixed.begin() + c.fixedOffset);
+        } else if (!c.fixed()) {
+            image.var[c.varIndex] = p.value.bytes;
+        }
+        image.setPresent(c.number, p.value.present);
     }
     // "Record too large: with the new value(s) of column(s) ..., the row of table ..."
     auto tooLarge = [&] {
         std::string s = planned.size() == 1 ? "Record too large: with the new value of column "
                                             : "Record too large: with the new values of columns ";
-        for (std::size_t i = 0; i < planned.size(); ++i) s += (i ? ", " : "") + planned[i].first->name;
+        for (std::size_t i = 0; i < planned.size(); ++i) s += (i ? ", " : "") + planned[i].column->name;
         return s + ", the row of table " + table.name;
     };
     Bytes newRow = encodeRow(L, image);
@@ -152,16 +187,42 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
         DataPage p = parseDataPage(L, pageImage, pageNo, pageWhere);
         ByteSpan stored = slotBytes(pageImage, p.slots.at(row.location.dataSlot));
         RowImage back = decodeRow(L, stored, table.hasVarColumns(), pageWhere);
-        for (auto& [c, bytes] : planned) {
-            auto got = columnBytes(back, *c);
-            bool same = bytes ? (got && std::equal(got->begin(), got->end(), bytes->begin(), bytes->end())) : !got;
+        for (const Planned& q : planned) {
+            const Column& c = *q.column;
+            auto got = columnBytes(back, c);
+            bool same = back.present(c.number) == q.value.present;
+            if (same && q.value.present && !c.is(ColumnType::Boolean))
+                same = got && std::equal(got->begin(), got->end(), q.value.bytes.begin(), q.value.bytes.end());
             if (!same) fail(std::string("Update of table ") + table.name + " on " + pageWhere + " failed: " + stage);
         }
         return FirstRow{row.location, Bytes(stored.begin(), stored.end()), std::move(back)};
     };
     FirstRow updated = confirm(image2, "the new row does not decode to the new values; nothing was written");
     commitPage(*pager_, pageNo, image2, "the row of table " + table.name);
+    releaseLongValues(table, planned);
     return updated;
+}
+
+void Database::releaseLongValues(const TableDef& table, const std::vector<Planned>& planned) {
+    // Only now that the row no longer points at them: a crash before this leaves rows nothing points to,
+    // which readers never reach and compacting drops, never a pointer to a freed row.
+    std::map<std::uint32_t, std::vector<std::size_t>> byPage;
+    for (const Planned& p : planned)
+        for (const RowPointer& r : p.release) byPage[r.page].push_back(r.row);
+    for (const auto& [pageNo, slots] : byPage) {
+        PageRef ref = pager_->page(pageNo);
+        DataPage parsed = parseDataPage(layout(), *ref, pageNo, pager_->where(pageNo));
+        Bytes image = releaseRows(layout(), *ref, parsed, slots);
+        const std::string what = "the old long values of table " + table.name;
+        try {
+            commitPage(*pager_, pageNo, image, what);
+        } catch (const CommitError& e) {
+            // Put back, the rows only stay unused; a page that may be damaged holds other rows' values too.
+            if (!e.restored()) throw;
+        } catch (const platform::Error&) {
+            // Refused before its write (the page could not be read): nothing changed but the row.
+        }
+    }
 }
 
 }  // namespace jet

@@ -1,6 +1,6 @@
 #pragma once
 // An open Jet 3 / Jet 4 database file: header and password, tables by name, the first live row of
-// a table, and committing new values for TEXT/MEMO columns of that row in one page write.
+// a table, and committing new values for the columns of that row in one page write.
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,12 +45,18 @@ public:
     // A column's value as text; nullopt for NULL.
     std::optional<std::string> value(const TableDef& table, const FirstRow& row, const Column& column);
 
-    // Checks every change, builds the row's page anew and commits it (commitPage: one write, flush,
-    // read-back). Throws Error with nothing written when a check fails, CommitError when the commit
-    // fails (the old page put back, or the file in need of attention). Returns the row as it now stands.
+    // Checks and converts every change (text into the column's type), builds the row's page anew and
+    // commits it (commitPage: one write, flush, read-back). Throws Error (ConversionError for a value
+    // the type cannot take) with nothing written when a check fails, CommitError when the commit fails
+    // (the old page put back, or the file in need of attention). A Memo value that lived outside the
+    // row has its long-value rows deleted after the row's commit. Returns the row as it now stands.
     FirstRow update(const TableDef& table, const FirstRow& row, const std::vector<Change>& changes);
 
 private:
+    struct Planned;
+    Planned prepare(const TableDef& table, const Column& column, const RowImage& row, const Change& change);
+    void releaseLongValues(const TableDef& table, const std::vector<Planned>& planned);
+
     std::string name_;
     Header header_;
     std::unique_ptr<Pager> pager_;

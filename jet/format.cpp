@@ -52,6 +52,7 @@ constexpr Layout makeLayout(Version v) {
                 .physIdxEntry = pick(39, 52),
                 .physIdxColumns = pick(0, 4),
                 .logIdxEntry = pick(20, 28),
+                .logIdxPhysical = pick(4, 8),
                 .nameLengthSize = pick(1, 2),
             },
         .column =
@@ -64,6 +65,8 @@ constexpr Layout makeLayout(Version v) {
                 .numberAgain = pick(5, 9),
                 .unknown = jet3Only(7),
                 .sortOrder = pick(9, 11),
+                .precision = jet4Only(11),
+                .scale = jet4Only(12),
                 .codePage = jet3Only(11),
                 .flags = pick(13, 15),
                 .extFlags = jet4Only(16),

@@ -58,6 +58,7 @@ struct Layout {
         std::size_t physIdxEntry;    // block 4: physical index definition
         std::size_t physIdxColumns;  // its first (column, order) pair
         std::size_t logIdxEntry;     // block 5: logical index definition
+        std::size_t logIdxPhysical;  // its u32 number of the physical index it uses
         std::size_t nameLengthSize;  // block 3: 1 (bytes) or 2 (UCS-2 byte count)
     } tdef;
 
@@ -70,7 +71,9 @@ struct Layout {
         std::size_t varIndex;     // u16
         std::size_t numberAgain;  // u16, written as the number
         Offset unknown;           // u16 kColUnknownValue
-        std::size_t sortOrder;    // u16
+        std::size_t sortOrder;    // u16 (text)
+        Offset precision;         // u8 (Decimal), where text keeps its sort order
+        Offset scale;             // u8 (Decimal)
         Offset codePage;          // u16
         std::size_t flags;        // u8
         Offset extFlags;          // u8
@@ -145,6 +148,8 @@ inline constexpr std::uint16_t kLongValueMapsEnd = 0xFFFF;  // ends the block 7 
 inline constexpr std::uint16_t kColUnknownValue = 1;  // what Access 97 files mostly carry
 inline constexpr std::uint8_t kColFixed = 0x01;
 inline constexpr std::uint8_t kColUpdatable = 0x02;
+inline constexpr std::uint8_t kColAutoLong = 0x04;   // AutoNumber (Long)
+inline constexpr std::uint8_t kColAutoGuid = 0x40;   // AutoNumber (Replication ID)
 inline constexpr std::uint8_t kColSystem = 0x10;  // seen on system columns
 inline constexpr std::uint8_t kColExtCompressedUnicode = 0x01;
 
@@ -185,5 +190,11 @@ inline constexpr std::uint32_t kLongValueSingleRow = 0x40000000u;
 inline constexpr std::uint32_t kLongValueLengthMask = 0x3FFFFFFFu;
 inline constexpr std::size_t kLvalNextRow = 0;  // chained LVAL rows: pointer to the next, then data
 inline constexpr std::size_t kLvalData = 4;
+inline constexpr std::uint32_t kLvalPageOwner = 0x4C41564C;  // "LVAL" in the data page's tdef field
+
+// Fixed sizes of the numeric and date types (§4.4); Decimal is Jet 4's 0x10.
+inline constexpr std::size_t kDecimalSize = 17;  // sign byte, then four u32, most significant first
+inline constexpr std::uint8_t kDecimalNegative = 0x80;
+inline constexpr std::size_t kGuidSize = 16;
 
 }  // namespace jet

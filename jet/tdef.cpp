@@ -1,5 +1,6 @@
 #include "jet/tdef.h"
 
+#include <algorithm>
 #include <set>
 
 #include "jet/text.h"
@@ -42,6 +43,16 @@ bool TableDef::indexed(std::uint16_t number) const {
         for (auto c : idx)
             if (c == number) return true;
     return false;
+}
+
+std::vector<std::string> TableDef::indexesOf(std::uint16_t number) const {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < indexColumns.size(); ++i) {
+        if (std::find(indexColumns[i].begin(), indexColumns[i].end(), number) == indexColumns[i].end()) continue;
+        for (const std::string& n : indexNames[i])
+            if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+    }
+    return names;
 }
 
 bool TableDef::hasVarColumns() const {
@@ -90,6 +101,10 @@ TableDef readTableDef(Pager& pager, std::uint32_t page, const std::string& name)
         c.fixedOffset = v.u16(pos + desc.fixedOffset);
         c.length = v.u16(pos + desc.length);
         c.codePage = desc.codePage ? v.u16(pos + *desc.codePage) : 0;
+        if (c.is(ColumnType::Numeric) && desc.precision && desc.scale) {
+            c.precision = v.u8(pos + *desc.precision);
+            c.scale = v.u8(pos + *desc.scale);
+        }
         pos += desc.size;
     }
     auto readName = [&]() {
@@ -111,6 +126,20 @@ TableDef readTableDef(Pager& pager, std::uint32_t page, const std::string& name)
         t.indexColumns.push_back(std::move(cols));
         pos += L.tdef.physIdxEntry;
     }
+    // Logical indexes name the physical ones; an unnamed physical index keeps a number for messages.
+    t.indexNames.resize(numRealIdx);
+    std::vector<std::uint32_t> physicalOf(numIdx);
+    for (std::size_t i = 0; i < numIdx; ++i) {
+        v.need(pos, L.tdef.logIdxEntry);
+        physicalOf[i] = v.u32(pos + L.tdef.logIdxPhysical);
+        pos += L.tdef.logIdxEntry;
+    }
+    for (std::size_t i = 0; i < numIdx; ++i) {
+        std::string indexName = readName();
+        if (physicalOf[i] < numRealIdx) t.indexNames[physicalOf[i]].push_back(std::move(indexName));
+    }
+    for (std::size_t i = 0; i < numRealIdx; ++i)
+        if (t.indexNames[i].empty()) t.indexNames[i].push_back("number " + std::to_string(i));
     for (const Column& c : t.columns) {
         if (c.number >= t.maxCols) corrupt(what + ": column " + c.name + " has a number beyond the column count");
         if (!c.fixed() && c.varIndex >= t.numVarCols)

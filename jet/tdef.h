@@ -21,8 +21,11 @@ struct Column {
     std::uint16_t fixedOffset = 0;
     std::uint16_t length = 0;
     std::uint16_t codePage = 0;
+    std::uint8_t precision = 0;  // Decimal only
+    std::uint8_t scale = 0;
 
     bool fixed() const { return (flags & kColFixed) != 0; }
+    bool autoNumber() const { return (flags & (kColAutoLong | kColAutoGuid)) != 0; }
     bool is(ColumnType t) const { return type == static_cast<std::uint8_t>(t); }
 };
 
@@ -35,12 +38,15 @@ struct TableDef {
     std::uint16_t numVarCols = 0;
     std::vector<Column> columns;
     std::vector<std::vector<std::uint16_t>> indexColumns;  // per physical index: column numbers
+    std::vector<std::vector<std::string>> indexNames;      // per physical index: the indexes that use it
     RowPointer ownedMap;  // usage-map rows
     RowPointer freeMap;
 
     // Case-insensitive, as Jet looks up columns. Null when there is none.
     const Column* find(std::string_view name) const;
     bool indexed(std::uint16_t columnNumber) const;
+    // Names of the indexes that cover the column, each once, in definition order.
+    std::vector<std::string> indexesOf(std::uint16_t columnNumber) const;
     bool hasVarColumns() const;
     // Bytes of the fixed area of a row carrying every column.
     std::size_t fixedLength() const;

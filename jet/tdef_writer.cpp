@@ -5,8 +5,6 @@
 
 namespace jet {
 
-namespace {
-
 std::size_t fixedSize(ColumnType t) {
     switch (t) {
         case ColumnType::Byte: return 1;
@@ -16,11 +14,14 @@ std::size_t fixedSize(ColumnType t) {
         case ColumnType::Currency:
         case ColumnType::Double:
         case ColumnType::DateTime: return 8;
-        case ColumnType::Guid: return 16;
+        case ColumnType::Guid: return kGuidSize;
+        case ColumnType::Numeric: return kDecimalSize;
         case ColumnType::Boolean: return 0;
         default: return 0;
     }
 }
+
+namespace {
 
 std::uint16_t storedLength(const Layout& layout, const NewColumn& c) {
     if (c.type == ColumnType::Text) return static_cast<std::uint16_t>(c.size * layout.textBytesPerChar());
@@ -50,11 +51,16 @@ Bytes encodeName(const Layout& layout, const std::string& name) {
 
 bool newColumnIsFixed(const NewColumn& c) { return (c.flags & kColFixed) != 0; }
 
-std::optional<std::size_t> newColumnFixedOffset(const NewTable& table, std::size_t position) {
+// Bytes of the fixed area a fixed column takes: Yes/No none, fixed-length text its whole width.
+std::size_t fixedAreaBytes(const Layout& layout, const NewColumn& c) {
+    return c.type == ColumnType::Boolean ? 0 : storedLength(layout, c);
+}
+
+std::optional<std::size_t> newColumnFixedOffset(const Layout& layout, const NewTable& table, std::size_t position) {
     if (!newColumnIsFixed(table.columns.at(position))) return std::nullopt;
     std::size_t offset = 0;
     for (std::size_t i = 0; i < position; ++i)
-        if (newColumnIsFixed(table.columns[i])) offset += fixedSize(table.columns[i].type);
+        if (newColumnIsFixed(table.columns[i])) offset += fixedAreaBytes(layout, table.columns[i]);
     return offset;
 }
 
@@ -65,10 +71,10 @@ std::size_t newColumnVarIndex(const NewTable& table, std::size_t position) {
     return index;
 }
 
-std::size_t newTableFixedLength(const NewTable& table) {
+std::size_t newTableFixedLength(const Layout& layout, const NewTable& table) {
     std::size_t n = 0;
     for (const auto& c : table.columns)
-        if (newColumnIsFixed(c)) n += fixedSize(c.type);
+        if (newColumnIsFixed(c)) n += fixedAreaBytes(layout, c);
     return n;
 }
 
@@ -82,6 +88,7 @@ Bytes buildTdefPage(const Layout& L, const NewTable& t) {
     for (const auto& c : t.columns)
         if (!newColumnIsFixed(c)) ++numVar;
     put32(b, L.tdef.numRows, t.numRows);
+    put32(b, L.tdef.nextAutonumber, t.nextAutonumber);
     put8(b, L.tdef.tableType, t.tableType);
     put16(b, L.tdef.maxCols, static_cast<std::uint16_t>(t.columns.size()));
     put16(b, L.tdef.numVarCols, numVar);
@@ -105,9 +112,14 @@ Bytes buildTdefPage(const Layout& L, const NewTable& t) {
             put16(d, desc.sortOrder, kSortGeneral);
             if (desc.codePage) put16(d, *desc.codePage, kCodePage1252);
         }
+        if (c.type == ColumnType::Numeric) {
+            if (!desc.precision || !desc.scale) fail("Decimal columns need a Jet 4 file");
+            put8(d, *desc.precision, c.precision);
+            put8(d, *desc.scale, c.scale);
+        }
         put8(d, desc.flags, c.flags);
         if (desc.extFlags && c.compressible) put8(d, *desc.extFlags, kColExtCompressedUnicode);
-        put16(d, desc.fixedOffset, static_cast<std::uint16_t>(newColumnFixedOffset(t, i).value_or(0)));
+        put16(d, desc.fixedOffset, static_cast<std::uint16_t>(newColumnFixedOffset(L, t, i).value_or(0)));
         put16(d, desc.length, storedLength(L, c));
         b.insert(b.end(), d.begin(), d.end());
     }

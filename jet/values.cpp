@@ -1,10 +1,13 @@
 #include "jet/values.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
 
+#include "jet/data_page.h"
 #include "jet/text.h"
 #include "jet/usage_map.h"
 
@@ -34,6 +37,37 @@ std::string formatDouble(double d, int digits) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*g", digits, d);
     return buf;
+}
+
+// The shortest text that reads back as the same value.
+template <typename Float>
+std::string shortest(Float f) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    return ec == std::errc() ? std::string(buf, end) : formatDouble(f, 17);
+}
+
+// Sign byte, then four u32 words, most significant first; `scale` digits after the point.
+std::string formatDecimal(ByteSpan b, unsigned scale) {
+    std::array<std::uint32_t, 4> words{};  // most significant first
+    for (std::size_t w = 0; w < 4; ++w) words[w] = static_cast<std::uint32_t>(le(b.subspan(1 + 4 * w, 4)));
+    std::string digits;
+    for (;;) {  // repeated division by 10
+        std::uint64_t rest = 0;
+        bool any = false;
+        for (auto& w : words) {
+            const std::uint64_t cur = (rest << 32) | w;
+            w = static_cast<std::uint32_t>(cur / 10);
+            rest = cur % 10;
+            any = any || w != 0;
+        }
+        digits.insert(digits.begin(), static_cast<char>('0' + rest));
+        if (!any) break;
+    }
+    if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
+    if (scale) digits.insert(digits.size() - scale, ".");
+    const bool zero = digits.find_first_not_of("0.") == std::string::npos;
+    return ((b[0] & kDecimalNegative) && !zero ? "-" : "") + digits;
 }
 
 std::string formatDate(double d) {
@@ -95,6 +129,35 @@ Bytes readLongValue(Pager& pager, ByteSpan memo, const std::string& where) {
 
 }  // namespace
 
+std::vector<RowPointer> longValueRows(Pager& pager, ByteSpan memo, const std::string& where) {
+    const std::string what = "long value of " + where;
+    View v(memo, what);
+    const std::uint32_t head = v.u32(0);
+    if (head & kLongValueInline) return {};
+    const std::size_t length = head & kLongValueLengthMask;
+    std::vector<RowPointer> rows;
+    std::set<RowPointer> seen;
+    RowPointer pointer = RowPointer::decode(v.u32(kLongValuePointer));
+    std::size_t held = 0;
+    while (!pointer.isNull()) {
+        if (!seen.insert(pointer).second || seen.size() > kMaxLongValueRows) corrupt(what + ": its chain of rows loops");
+        PageRef page = pager.pageOfType(pointer.page, kPageData, "the page holding the " + what);
+        if (View(*page, what).u32(kDataPageTdef) != kLvalPageOwner)
+            corrupt(what + ": it points to " + pager.where(pointer.page) + ", which holds no long values");
+        DataPage d = parseDataPage(pager.layout(), *page, pointer.page, pager.where(pointer.page));
+        if (pointer.row >= d.slots.size() || d.slots[pointer.row].raw & (kRowDeletedFlag | kRowOverflowFlag))
+            corrupt(what + ": row " + std::to_string(pointer.row) + " of " + pager.where(pointer.page) + " is not a live row");
+        rows.push_back(pointer);
+        if (head & kLongValueSingleRow) break;
+        ByteSpan bytes = slotBytes(*page, d.slots[pointer.row]);
+        held += bytes.size() - std::min(bytes.size(), kLvalData);
+        if (held >= length) break;
+        pointer = RowPointer::decode(View(bytes, what).u32(kLvalNextRow));
+    }
+    if (rows.empty()) corrupt(what + ": it is stored outside the row but points nowhere");
+    return rows;
+}
+
 bool memoIsInline(ByteSpan memo) { return memo.size() >= 4 && (le(memo.first(4)) & kLongValueInline) != 0; }
 
 std::optional<ByteSpan> columnBytes(const RowImage& row, const Column& c) {
@@ -136,15 +199,16 @@ std::optional<std::string> displayValue(Pager& pager, std::uint16_t codePage, co
             auto bits = static_cast<std::uint32_t>(le(fixedSize(4)));
             float f;
             std::memcpy(&f, &bits, sizeof f);
-            return formatDouble(f, 9);
+            return shortest(f);
         }
         case ColumnType::Double:
         case ColumnType::DateTime: {
             std::uint64_t bits = le(fixedSize(8));
             double d;
             std::memcpy(&d, &bits, sizeof d);
-            return c.is(ColumnType::Double) ? formatDouble(d, 17) : formatDate(d);
+            return c.is(ColumnType::Double) ? shortest(d) : formatDate(d);
         }
+        case ColumnType::Numeric: return formatDecimal(fixedSize(kDecimalSize), c.scale);
         case ColumnType::Text: return decodeText(layout, b);
         case ColumnType::Memo: return decodeText(layout, readLongValue(pager, b, where + ", column " + c.name));
         case ColumnType::Ole: return hex(readLongValue(pager, b, where + ", column " + c.name));

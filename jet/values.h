@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "jet/pager.h"
 #include "jet/row.h"
@@ -25,5 +26,10 @@ Bytes encodeText(const Layout& layout, std::uint16_t codePage, const Column& col
 
 // MEMO bytes in a row: is the value held inside the row?
 bool memoIsInline(ByteSpan memoBytes);
+
+// The long-value rows that hold a MEMO/OLE value stored outside the row, in chain order; empty for
+// a value held inside the row. Throws FormatError when the pointers lead anywhere but to live rows
+// of long-value pages.
+std::vector<RowPointer> longValueRows(Pager& pager, ByteSpan memoBytes, const std::string& where);
 
 }  // namespace jet

@@ -59,8 +59,10 @@ inline platform::ControlDesign cdDriveLabelDesign() {
 inline platform::ControlDesign driveListDesign() {
     return {"DrvList", "", 5640, 1920, 2655, 315, 1, {"Arial", 9.0f, false}, false};
 }
+// Hidden mirrors of the record, last in tab order: nothing may come between the picker's label and
+// its list, which the label names.
 inline platform::ControlDesign textBoxDesign(const char* name) {
-    return {name, "", 0, 0, 0, 0, 0, {"Arial", 9.0f, false}, false};
+    return {name, "", 0, 0, 0, 0, 20, {"Arial", 9.0f, false}, false};
 }
 
 inline constexpr const char* kOkPicture = "AOK1.gif";

@@ -54,7 +54,7 @@ void FrmTavSci32::CDDriveOKClick() {
 }
 
 void FrmTavSci32::showMessage(const std::string& text, platform::MessageIcon icon) {
-    context_.platform.messageBox(text, app::kAppTitle, icon);
+    context_.platform.messageBox(window_.get(), text, app::kAppTitle, icon);
 }
 
 void FrmTavSci32::recordDrive(const settings::ColumnValues& columns) {

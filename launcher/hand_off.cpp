@@ -1,4 +1,5 @@
 // The hand-off: record the choice, start the introduction program, end.
+#include <algorithm>
 #include <cmath>
 
 #include "launcher/launcher_window.h"
@@ -8,6 +9,7 @@ namespace launcher {
 
 namespace {
 constexpr double kSecondsPerDay = 86400.0;
+constexpr double kLongestWait = 1.5;
 }
 
 void FrmTavSci32::UpdateVariables() {
@@ -52,7 +54,10 @@ void FrmTavSci32::WaitAboutOneSecond() {
         double now = machine.secondsSinceMidnight();
         if (now < start) now += kSecondsPerDay;  // the clock passed midnight
         if (now >= target) return;
-        machine.pumpEvents();
+        // Asleep until an event comes or the second is up: every event is still handled at once,
+        // and the wait costs no processor time. Never longer than the wait can last, whatever
+        // the clock does meanwhile.
+        machine.waitForEvents(std::min(target - now, kLongestWait));
     }
 }
 

@@ -46,19 +46,19 @@ FrmTavSci32::FrmTavSci32(app::AppContext& context)
     for (int i = 0; i < SubjectCount; ++i) {
         auto index = static_cast<SubjectIndex>(i);
         subjects_[i] = &window_->addPictureButton(subjectButtonDesign(index));
-        subjects_[i]->onClick = app::guardedHandler(machine, [this, index] { SubjectClick(index); });
+        subjects_[i]->onClick = app::guardedHandler(machine, *window_, [this, index] { SubjectClick(index); });
     }
     cmdCDDriveOK_ = &window_->addPictureButton(cdDriveOkDesign());
-    cmdCDDriveOK_->onClick = app::guardedHandler(machine, [this] { CDDriveOKClick(); });
+    cmdCDDriveOK_->onClick = app::guardedHandler(machine, *window_, [this] { CDDriveOKClick(); });
     lblCDDrive_ = &window_->addLabel(cdDriveLabelDesign());
     DrvList_ = &window_->addDriveList(driveListDesign());
     TextCDDrive_ = &window_->addTextBox(textBoxDesign("TextCDDrive"));
     textCDDriveSpecified_ = &window_->addTextBox(textBoxDesign("textCDDriveSpecified"));
     Timer0_ = &window_->addTimer(true, 0);
-    Timer0_->onTick = app::guardedHandler(machine, [this] { Timer0Tick(); });
+    Timer0_->onTick = app::guardedHandler(machine, *window_, [this] { Timer0Tick(); });
     Timer1_ = &window_->addTimer(false, 0);
-    Timer1_->onTick = app::guardedHandler(machine, [this] { Timer1Tick(); });
-    window_->onCloseRequest = app::guardedHandler(machine, [this] { Unload(); });
+    Timer1_->onTick = app::guardedHandler(machine, *window_, [this] { Timer1Tick(); });
+    window_->onCloseRequest = app::guardedHandler(machine, *window_, [this] { Unload(); });
     Variables_->RecordSource = settings::kTable;
     Load();
 }

@@ -35,10 +35,16 @@ public:
 
     // --- windows and events ---
     virtual std::unique_ptr<Window> createWindow(const WindowOptions& options) = 0;
-    // Modal system message box with a single OK button; returns when the user closed it.
-    virtual void messageBox(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
+    // System message box with a single OK button; returns when the user closed it. It is owned by
+    // `owner`, which stays disabled and beneath it while it is up; without an owner it is modal to
+    // every window of the program.
+    virtual void messageBox(const Window* owner, const std::string& text, const std::string& caption,
+                            MessageIcon icon) = 0;
     // Processes every pending window event once, then returns.
     virtual void pumpEvents() = 0;
+    // Sleeps until a window event is pending or `maxSeconds` have passed, then processes every
+    // pending event once, as pumpEvents.
+    virtual void waitForEvents(double maxSeconds) = 0;
     // Runs the window event loop; returns only if the loop ends without the process ending.
     virtual void runEventLoop() = 0;
     // Primary screen size in pixels (GetSystemMetrics SM_CXSCREEN / SM_CYSCREEN).

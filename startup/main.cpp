@@ -25,7 +25,9 @@ int run(app::AppContext& context) {
     // The launcher window lives until it ends the process; it is kept here so that the event
     // loop below still has it.
     std::unique_ptr<launcher::FrmTavSci32> launcherWindow;
-    app::runGuarded(context.platform, [&] {
+    // The launcher window's handlers report their errors over it themselves; what reaches this far
+    // came before the window was up, or took it with it.
+    app::runGuarded(context.platform, nullptr, [&] {
         Main(context, launcherWindow);
         if (launcherWindow) context.platform.runEventLoop();
     });

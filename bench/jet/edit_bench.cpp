@@ -12,10 +12,19 @@
 
 namespace {
 
-jet::Bytes newDatabase(jet::Version version) {
+// `typed`: the term and level as Integer, the drive flag as Yes/No, an AutoNumber key and a
+// Date/Time column, as a course's own table may have them.
+jet::Bytes newDatabase(jet::Version version, bool typed = false) {
     jet::SettingsDatabaseOptions options;
     options.version = version;
     options.password = "tv5q06";
+    if (typed) {
+        options.columns.clear();
+        for (const char* spec : {"ID:AutoNumber", "CDPath:Text(255)", "Practicetype:Text(50)", "TermSelected:Integer",
+                                 "LevelSelected:Integer", "HDPath:Text(255)", "WinSys:Text(255)", "CDDrive:Text(1)",
+                                 "CDDriveSpecified:YesNo", "Installed:DateTime"})
+            options.columns.push_back(jet::parseSettingsColumn(spec));
+    }
     return jet::createSettingsDatabase(options);
 }
 
@@ -29,12 +38,16 @@ void editSix(platform::RandomAccessFile& file, int i) {
                {"LevelSelected", "5"}, {"HDPath", "C:\\Program Files\\Tavimo06\\"}, {"WinSys", "C:\\WINDOWS\\system32"}});
 }
 
+// Arg 3 / 4: the all-Text table of Jet 3 / Jet 4; 13 / 14: the typed table, whose term and level
+// are converted into Integer columns.
 void BM_EditCommitInMemory(benchmark::State& state) {
-    fake::MemoryFile file(newDatabase(state.range(0) == 3 ? jet::Version::Jet3 : jet::Version::Jet4));
+    const bool typed = state.range(0) > 10;
+    fake::MemoryFile file(newDatabase(state.range(0) % 10 == 3 ? jet::Version::Jet3 : jet::Version::Jet4, typed));
+    state.SetLabel(typed ? "typed table" : "all-Text table");
     int i = 0;
     for (auto _ : state) editSix(file, i++);
 }
-BENCHMARK(BM_EditCommitInMemory)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditCommitInMemory)->Arg(3)->Arg(13)->Arg(4)->Arg(14)->Unit(benchmark::kMicrosecond);
 
 // The same on a real file: open, read, one page write and fsync, read back, close.
 void BM_EditCommitOnDisk(benchmark::State& state) {

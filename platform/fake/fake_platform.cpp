@@ -133,8 +133,9 @@ FakeWindow* FakePlatform::launcherWindow() const {
     return nullptr;
 }
 
-void FakePlatform::messageBox(const std::string& text, const std::string& caption, platform::MessageIcon icon) {
-    messages.push_back({text, caption, icon});
+void FakePlatform::messageBox(const platform::Window* owner, const std::string& text, const std::string& caption,
+                              platform::MessageIcon icon) {
+    messages.push_back({text, caption, icon, owner != nullptr ? owner->handle() : 0});
     if (onMessageBox) onMessageBox(messages.back());
 }
 
@@ -163,6 +164,22 @@ void FakePlatform::pumpEvents() {
     ++pumps;
     clock_ += pumpStep_;
     if (clock_ >= 86400.0) clock_ -= 86400.0;
+    processPending();
+}
+
+void FakePlatform::waitForEvents(double maxSeconds) {
+    waits.push_back(maxSeconds);
+    double sleep = scheduled_.empty() ? std::max(0.0, maxSeconds) : 0.0;  // a user action wakes it at once
+    for (FakeWindow* window : windows_)
+        for (auto& timer : window->timers())
+            if (timer->armed() && !timer->running && timer->dueAt >= 0)
+                sleep = std::min(sleep, std::max(0.0, timer->dueAt - clock_));
+    clock_ += sleep;
+    if (clock_ >= 86400.0) clock_ -= 86400.0;
+    processPending();
+}
+
+void FakePlatform::processPending() {
     std::deque<std::function<void()>> now;
     now.swap(scheduled_);
     for (auto& action : now) action();

@@ -27,6 +27,7 @@ struct MessageRecord {
     std::string text;
     std::string caption;
     platform::MessageIcon icon;
+    std::uintptr_t owner = 0;  // the owner window's handle; 0: modal to every window of the program
 };
 
 struct FakeDrive {
@@ -86,6 +87,9 @@ public:
     int taskbarShows = 0;
     std::optional<int> exitCode;
     int pumps = 0;
+    // Each sleep until an event or a deadline, with the longest it was allowed to last; the clock
+    // jumps to the first due timer or to the deadline, as a sleeping thread wakes.
+    std::vector<double> waits;
     std::vector<std::string> pictureLoads;
     std::vector<std::string> probes;
     std::vector<char> labelQueries;  // drives asked for their volume label, in order
@@ -111,8 +115,10 @@ public:
     platform::Picture loadPicture(const std::string& path) override;
     std::unique_ptr<platform::RandomAccessFile> openFile(const std::string& path, platform::FileAccess access) override;
     std::unique_ptr<platform::Window> createWindow(const platform::WindowOptions& options) override;
-    void messageBox(const std::string& text, const std::string& caption, platform::MessageIcon icon) override;
+    void messageBox(const platform::Window* owner, const std::string& text, const std::string& caption,
+                    platform::MessageIcon icon) override;
     void pumpEvents() override;
+    void waitForEvents(double maxSeconds) override;
     void runEventLoop() override;
     int screenWidth() override { return screenWidth_; }
     int screenHeight() override { return screenHeight_; }
@@ -137,6 +143,7 @@ private:
     const Entry* find(const std::string& path) const;
     void checkDriveReady(const std::string& path) const;
     bool fireDueTimers();
+    void processPending();
     std::shared_ptr<FaultPlan> faultsFor(const std::string& path);
 
     std::map<std::string, Entry> files_;

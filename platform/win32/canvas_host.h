@@ -17,6 +17,8 @@ public:
     virtual const Dib& backdrop() const = 0;
     // The design changed the tab order or the set of controls.
     virtual void controlsChanged() = 0;
+    // A control came up or went: the keyboard focus may need a new home.
+    virtual void controlShownOrHidden() = 0;
 };
 
 }  // namespace platform::win32

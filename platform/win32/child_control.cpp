@@ -30,6 +30,15 @@ void ChildControl::create(MessageTarget* target, DWORD exStyle, const wchar_t* c
     if (design_.visible) ShowWindow(hwnd_, SW_SHOWNA);
 }
 
+void ChildControl::createSubclassed(MessageTarget* target, DWORD exStyle, const wchar_t* systemClass, DWORD style,
+                                    int id) {
+    hwnd_ = createTargetWindow(nullptr, exStyle, systemClass, widen(design_.caption), style, 0, 0, 0, 0, host_.hwnd(), id);
+    subclassTarget(hwnd_, target);
+    drawsItself_ = true;
+    relayout();
+    if (design_.visible) ShowWindow(hwnd_, SW_SHOWNA);
+}
+
 void ChildControl::createWhenNeeded(DWORD exStyle, const wchar_t* className, DWORD style, int id) {
     deferred_ = {exStyle, className, style, id};
 }
@@ -58,7 +67,9 @@ void ChildControl::show(bool visible) {
     if (visible) ensureCreated();
     if (hwnd_ == nullptr) return;  // hidden, and not made yet
     if (!visible && GetFocus() == hwnd_) SetFocus(host_.hwnd());
+    if (shown() == visible) return;
     ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+    host_.controlShownOrHidden();
 }
 
 bool ChildControl::shown() const { return hwnd_ != nullptr && (GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }

@@ -21,6 +21,10 @@ public:
     HWND hwnd() const { return hwnd_; }
     int tabIndex() const { return design_.tabIndex; }
     void relayout();
+    // A notification the control sent its window (WM_COMMAND), and its owner-draw request
+    // (WM_DRAWITEM), handed back to it.
+    virtual void notified(WORD /*code*/) {}
+    virtual void drawRequested() {}
 
 protected:
     ChildControl(CanvasHost& host, const ControlDesign& design) : host_(host), design_(design) {}
@@ -29,6 +33,9 @@ protected:
     // design says so. `target` gets the messages of a class of our own; null for a system class,
     // which then draws in the font it is sent.
     void create(MessageTarget* target, DWORD exStyle, const wchar_t* className, DWORD style, int id);
+    // A window of a system class (whose behaviour and accessibility the system provides) that
+    // `target` draws and whose messages it sees first.
+    void createSubclassed(MessageTarget* target, DWORD exStyle, const wchar_t* systemClass, DWORD style, int id);
     // The same for a control of a system class that stays hidden in most runs, made when it is
     // first shown or asked for its content: a window that is never needed is never made.
     void createWhenNeeded(DWORD exStyle, const wchar_t* className, DWORD style, int id);

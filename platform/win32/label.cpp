@@ -3,13 +3,11 @@
 #include "platform/win32/text.h"
 
 namespace platform::win32 {
-namespace {
-constexpr wchar_t kClassName[] = L"TavLabel";
-}
 
 Win32Label::Win32Label(CanvasHost& host, const ControlDesign& design, int id) : ChildControlBase(host, design) {
-    registerTargetClass(kClassName, 0, LoadCursorW(nullptr, IDC_ARROW));
-    create(this, 0, kClassName, WS_CHILD | WS_CLIPSIBLINGS, id);
+    // The system's static text: right before a list in tab order, it is the list's name to
+    // screen readers, as a form's label is.
+    createSubclassed(this, 0, L"STATIC", WS_CHILD | WS_CLIPSIBLINGS | SS_LEFT | SS_NOPREFIX, id);
 }
 
 void Win32Label::setCaption(const std::string& caption) {
@@ -26,10 +24,8 @@ LRESULT Win32Label::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         return paintOverBackdrop([this](Dib& surface, const RECT& client) {
             drawCaption(surface.dc(), client, RGB(0, 0, 0), DT_WORDBREAK);
         });
-    case WM_NCHITTEST:
-        return HTTRANSPARENT;  // clicks fall through to the window, as on a static label
     default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+        return defaultHandling(hwnd, message, wParam, lParam);
     }
 }
 

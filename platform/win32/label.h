@@ -1,5 +1,5 @@
 #pragma once
-// A caption drawn transparently over the window's background (window class "TavLabel").
+// A caption drawn transparently over the window's background (the system's "Static" class).
 #include "platform/controls.h"
 #include "platform/win32/child_control.h"
 

@@ -3,7 +3,6 @@
 #include <exception>
 #include <set>
 
-#include "app/app_title.h"
 #include "platform/error.h"
 #include "platform/win32/text.h"
 
@@ -20,15 +19,48 @@ LRESULT CALLBACK routeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     try {
         return target->handleMessage(hwnd, message, wParam, lParam);
     } catch (const std::exception& e) {
-        failHard(e.what());
+        failHard(e.what(), GetAncestor(hwnd, GA_ROOT));
     } catch (...) {
-        failHard("An unexpected error occurred.");
+        failHard("An unexpected error occurred.", GetAncestor(hwnd, GA_ROOT));
+    }
+}
+
+// The window procedure of the system class a subclassed window was created with.
+constexpr wchar_t kClassProcedure[] = L"TavimoClassProcedure";
+
+LRESULT CALLBACK routeSubclassed(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* target = reinterpret_cast<MessageTarget*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto original = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kClassProcedure));
+    if (message == WM_NCDESTROY) {
+        RemovePropW(hwnd, kClassProcedure);
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        return CallWindowProcW(original, hwnd, message, wParam, lParam);
+    }
+    if (target == nullptr) return CallWindowProcW(original, hwnd, message, wParam, lParam);
+    try {
+        return target->handleMessage(hwnd, message, wParam, lParam);
+    } catch (const std::exception& e) {
+        failHard(e.what(), GetAncestor(hwnd, GA_ROOT));
+    } catch (...) {
+        failHard("An unexpected error occurred.", GetAncestor(hwnd, GA_ROOT));
     }
 }
 
 }  // namespace
 
-void registerTargetClass(const wchar_t* className, UINT style, HCURSOR cursor) {
+LRESULT MessageTarget::defaultHandling(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto original = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kClassProcedure));
+    if (original != nullptr) return CallWindowProcW(original, hwnd, message, wParam, lParam);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void subclassTarget(HWND hwnd, MessageTarget* target) {
+    SetPropW(hwnd, kClassProcedure, reinterpret_cast<HANDLE>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)));
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(target));
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(routeSubclassed));
+}
+
+void registerTargetClass(const wchar_t* className, UINT style, HCURSOR cursor, HICON icon) {
     static std::set<std::wstring> registered;
     if (!registered.insert(className).second) return;
     WNDCLASSEXW wc{};
@@ -37,6 +69,7 @@ void registerTargetClass(const wchar_t* className, UINT style, HCURSOR cursor) {
     wc.lpfnWndProc = routeMessage;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = cursor;
+    wc.hIcon = icon;
     wc.lpszClassName = className;
     RegisterClassExW(&wc);
 }
@@ -46,8 +79,9 @@ HWND createTargetWindow(MessageTarget* target, DWORD exStyle, const wchar_t* cla
     HWND hwnd = CreateWindowExW(exStyle, className, text.c_str(), style, x, y, width, height, parent,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), target);
     if (hwnd == nullptr) {
-        std::string why = systemMessage(GetLastError());
-        throw Error("Cannot create a window of class " + narrow(std::wstring(className)) + ": " + why);
+        const std::string name = narrow(std::wstring(className));
+        std::string why = systemMessage(GetLastError(), name);
+        throw Error("Cannot create a window of class " + name + ": " + why);
     }
     return hwnd;
 }
@@ -58,9 +92,29 @@ void destroyTargetWindow(HWND hwnd) {
     DestroyWindow(hwnd);
 }
 
-void failHard(const std::string& what) {
-    MessageBoxW(GetActiveWindow(), widen(what).c_str(), widen(app::kAppTitle).c_str(),
-                MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+namespace {
+std::wstring& failureCaption() {
+    static std::wstring caption;
+    return caption;
+}
+}  // namespace
+
+void setFailureCaption(const std::string& caption) { failureCaption() = widen(caption); }
+
+void showMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) {
+    // Owned: above its owner, which it disables while it is up. Without one it disables every
+    // window of the thread instead, so that none can cover it.
+    if (owner == nullptr) flags |= MB_TASKMODAL;
+    // A box's own loop ends at a quit message, as every modal loop must, so one already posted
+    // (the launcher window destroyed by the error being reported) would close it unseen.
+    MSG quit;
+    const bool quitPosted = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+    MessageBoxW(owner, text.c_str(), caption.c_str(), flags | MB_SETFOREGROUND);
+    if (quitPosted) PostQuitMessage(static_cast<int>(quit.wParam));
+}
+
+void failHard(const std::string& what, HWND owner) {
+    showMessageBox(owner, widen(what), failureCaption(), MB_OK | MB_ICONSTOP);
     ExitProcess(1);
 }
 

@@ -12,7 +12,7 @@ using win32::systemMessage;
 using win32::widen;
 
 std::string describe(const std::string& what, const std::string& path, DWORD code) {
-    return what + " " + quoted(path) + ": " + systemMessage(code);
+    return what + " " + quoted(path) + ": " + systemMessage(code, win32::fileNameOf(path));
 }
 
 class Win32File final : public RandomAccessFile {

@@ -1,21 +1,20 @@
 #include "platform/win32/picture_button.h"
 
 namespace platform::win32 {
-namespace {
-constexpr wchar_t kClassName[] = L"TavBut";
-}
 
 Win32PictureButton::Win32PictureButton(CanvasHost& host, const ControlDesign& design, int id)
     : ChildControlBase(host, design) {
-    registerTargetClass(kClassName, 0, LoadCursorW(nullptr, IDC_ARROW));
-    // The caption is the window text: what screen readers announce for the button.
-    create(this, 0, kClassName, WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS, id);
+    // The caption is the window text: the name screen readers announce for the button.
+    createSubclassed(this, 0, L"BUTTON", WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | BS_OWNERDRAW, id);
 }
 
 void Win32PictureButton::setVisible(bool visible) {
-    if (!visible && GetCapture() == hwnd()) ReleaseCapture();
+    if (!visible) {
+        if (GetCapture() == hwnd()) ReleaseCapture();
+        SendMessageW(hwnd(), BM_SETSTATE, FALSE, 0);
+        hovered_ = false;
+    }
     show(visible);
-    if (!visible) hovered_ = pressed_ = false;
 }
 
 void Win32PictureButton::setPicture(Picture picture) {
@@ -46,20 +45,10 @@ void Win32PictureButton::setTop(float twips) {
     relayout();
 }
 
-bool Win32PictureButton::showsSelectedLook() const {
-    if (selected_) return true;
-    if (pressed_) return cursorInside();
-    return hovered_;
-}
+// Held down by the mouse with the pointer over it, or by the space bar: the system keeps it.
+bool Win32PictureButton::pressed() const { return (SendMessageW(hwnd(), BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; }
 
-bool Win32PictureButton::cursorInside() const {
-    POINT p;
-    GetCursorPos(&p);
-    ScreenToClient(hwnd(), &p);
-    RECT r;
-    GetClientRect(hwnd(), &r);
-    return PtInRect(&r, p) != 0;
-}
+bool Win32PictureButton::showsSelectedLook() const { return selected_ || hovered_ || pressed(); }
 
 const PixelBuffer& Win32PictureButton::scaled(const Picture& picture, PixelBuffer& cache, const Image*& cachedFor) {
     RECT r;
@@ -82,11 +71,12 @@ void Win32PictureButton::draw(Dib& surface, const RECT& client) {
     } else {
         // No picture: a plain push button with its caption.
         RECT face = client;
-        DrawFrameControl(memory, &face, DFC_BUTTON,
-                         DFCS_BUTTONPUSH | (pressed_ && cursorInside() ? DFCS_PUSHED : 0));
+        DrawFrameControl(memory, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed() ? DFCS_PUSHED : 0));
         drawCaption(memory, face, GetSysColor(COLOR_BTNTEXT), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
-    if (focused_) {
+    // The focus mark shows once the keyboard is in use, as the system's controls show theirs.
+    const bool hideFocus = (SendMessageW(hwnd(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0;
+    if (GetFocus() == hwnd() && !hideFocus) {
         // A 2-pixel black-and-white dotted mark: visible over light and dark pictures alike.
         HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
         HGDIOBJ oldPen = SelectObject(memory, pen);
@@ -107,6 +97,14 @@ void Win32PictureButton::click() {
     if (handler) handler();
 }
 
+void Win32PictureButton::notified(WORD code) {
+    if (code == BN_CLICKED && visible()) click();
+}
+
+// The button asks for its face whenever its state changes; it is drawn in one go with the
+// window's background beneath it, at the next paint.
+void Win32PictureButton::drawRequested() { InvalidateRect(hwnd(), nullptr, FALSE); }
+
 LRESULT Win32PictureButton::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_ERASEBKGND:
@@ -119,59 +117,38 @@ LRESULT Win32PictureButton::handleMessage(HWND hwnd, UINT message, WPARAM wParam
             TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
             TrackMouseEvent(&track);
             InvalidateRect(hwnd, nullptr, FALSE);
-        } else if (pressed_) {
-            InvalidateRect(hwnd, nullptr, FALSE);
         }
-        return 0;
+        break;
     case WM_MOUSELEAVE:
         hovered_ = false;
         InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-    case WM_LBUTTONDOWN:
-        pressed_ = true;
-        SetCapture(hwnd);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-    case WM_LBUTTONUP: {
-        if (!pressed_) return 0;
-        const bool inside = cursorInside();
-        pressed_ = false;
-        ReleaseCapture();
-        InvalidateRect(hwnd, nullptr, FALSE);
-        if (inside && visible()) click();
-        return 0;
-    }
-    case WM_CAPTURECHANGED:
-        if (pressed_) {
-            pressed_ = false;
-            InvalidateRect(hwnd, nullptr, FALSE);
-        }
-        return 0;
+        break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-        focused_ = message == WM_SETFOCUS;
+    case WM_UPDATEUISTATE:
         InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
+        break;
     case WM_GETDLGCODE: {
-        // Enter and Space belong to the button; Tab stays with the dialog navigation.
+        // Enter presses the focused button too, as on the subject menu's original buttons; Tab
+        // stays with the window's keyboard navigation.
         auto* msg = reinterpret_cast<const MSG*>(lParam);
-        if (msg != nullptr && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_SPACE))
-            return DLGC_WANTMESSAGE;
-        return DLGC_BUTTON;
+        const LRESULT code = defaultHandling(hwnd, message, wParam, lParam);
+        if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) return code | DLGC_WANTMESSAGE;
+        return code;
     }
     case WM_KEYDOWN:
-        if ((wParam == VK_RETURN || wParam == VK_SPACE) && (lParam & (1 << 30)) == 0) {
-            click();
+        if (wParam == VK_RETURN) {
+            if ((lParam & (1 << 30)) == 0) click();
             return 0;
         }
         break;
     case WM_CHAR:
-        if (wParam == L'\r' || wParam == L' ') return 0;
+        if (wParam == L'\r') return 0;
         break;
     default:
         break;
     }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+    return defaultHandling(hwnd, message, wParam, lParam);
 }
 
 }  // namespace platform::win32

@@ -1,7 +1,8 @@
 #pragma once
-// Our own picture button control (window class "TavBut"): a picture drawn over the window's
-// background with its transparency, a selected look while hovered or pressed, a click on press
-// and release inside it, and keyboard focus in the design's tab order.
+// The picture button: the system's own push button (class "Button", owner-drawn), so that it
+// presses, clicks, takes the focus and tells accessibility clients its role, name and state as
+// every button does; we draw a picture over the window's background with its transparency, a
+// selected look while hovered or pressed, and the focus mark once the keyboard is in use.
 #include "platform/controls.h"
 #include "platform/image_scale.h"
 #include "platform/win32/child_control.h"
@@ -22,16 +23,19 @@ public:
     float left() const override { return design_.left; }
     float top() const override { return design_.top; }
 
+    void notified(WORD code) override;
+    void drawRequested() override;
+
 private:
     LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     void draw(Dib& surface, const RECT& client);
     const PixelBuffer& scaled(const Picture& picture, PixelBuffer& cache, const Image*& cachedFor);
+    bool pressed() const;
     bool showsSelectedLook() const;
-    bool cursorInside() const;
     void click();
 
     Picture picture_, altPicture_, selPicture_;
-    bool selected_ = false, hovered_ = false, pressed_ = false, focused_ = false;
+    bool selected_ = false, hovered_ = false;
     PixelBuffer scaledPicture_, scaledSelPicture_;
     const Image* scaledPictureOf_ = nullptr;
     const Image* scaledSelPictureOf_ = nullptr;

@@ -33,11 +33,21 @@ std::string narrow(const std::wstring& utf16) {
     return out;
 }
 
-std::string systemMessage(unsigned long code) {
+std::string fileNameOf(const std::string& path) {
+    const auto slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string systemMessage(unsigned long code, const std::string& subject) {
+    // A system text may use any insert from %1 to %99; every one of them gets the subject.
+    const std::wstring insert = widen(subject);
+    DWORD_PTR inserts[99];
+    for (DWORD_PTR& i : inserts) i = reinterpret_cast<DWORD_PTR>(insert.c_str());
     wchar_t* buffer = nullptr;
     DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+                                 FORMAT_MESSAGE_ARGUMENT_ARRAY,
+                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0,
+                             reinterpret_cast<va_list*>(inserts));
     std::wstring text;
     if (n > 0 && buffer != nullptr) text.assign(buffer, n);
     if (buffer != nullptr) LocalFree(buffer);

@@ -3,7 +3,11 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/picture_cache.h"
+#include "platform/win32/message_target.h"
 #include "platform/win32/winmm_on_demand.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_window.h"
@@ -29,16 +33,6 @@ void enablePerMonitorDpi() {
     if (setAware != nullptr) setAware();
 }
 
-// Text for the few calls that take ANSI strings.
-std::string toAnsi(const std::string& utf8) {
-    std::wstring wide = widen(utf8);
-    if (wide.empty()) return {};
-    int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0) WideCharToMultiByte(CP_ACP, 0, wide.data(), n, out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 std::string fromAnsi(const std::string& ansi) {
     if (ansi.empty()) return {};
     int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
@@ -54,7 +48,7 @@ std::vector<std::uint8_t> readPictureFile(const std::string& path) {
         DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
             throw Error("Cannot load picture " + quoted(path) + ": file not found");
-        throw Error("Cannot load picture " + quoted(path) + ": " + systemMessage(code));
+        throw Error("Cannot load picture " + quoted(path) + ": " + systemMessage(code, fileNameOf(path)));
     }
     std::vector<std::uint8_t> bytes;
     LARGE_INTEGER size{};
@@ -67,9 +61,26 @@ std::vector<std::uint8_t> readPictureFile(const std::string& path) {
     }
     DWORD code = GetLastError();
     CloseHandle(file);
-    if (!ok) throw Error("Cannot load picture " + quoted(path) + ": " + systemMessage(code));
+    if (!ok) throw Error("Cannot load picture " + quoted(path) + ": " + systemMessage(code, fileNameOf(path)));
     return bytes;
 }
+
+// The system's "no disk in drive" and "cannot open" pop-ups off, on this thread, for as long as
+// a probe runs: an empty drive answers with an error code we handle. Only around the probes, so
+// the programs we start keep the system's own handling.
+class QuietDriveErrors {
+public:
+    QuietDriveErrors() { quiet_ = SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &old_) != 0; }
+    ~QuietDriveErrors() {
+        if (quiet_) SetThreadErrorMode(old_, nullptr);
+    }
+    QuietDriveErrors(const QuietDriveErrors&) = delete;
+    QuietDriveErrors& operator=(const QuietDriveErrors&) = delete;
+
+private:
+    DWORD old_ = 0;
+    bool quiet_ = false;
+};
 
 DriveType driveType(UINT type) {
     switch (type) {
@@ -92,19 +103,20 @@ void dispatch(MSG& msg) {
 
 }  // namespace
 
-Win32Platform::Win32Platform() {
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    enablePerMonitorDpi();
-}
+Win32Platform::Win32Platform() { enablePerMonitorDpi(); }
 
 std::string Win32Platform::matchNormalFile(const std::string& path) {
     WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(widen(path).c_str(), &found);
+    HANDLE search;
+    {
+        QuietDriveErrors quiet;
+        search = FindFirstFileW(widen(path).c_str(), &found);
+    }
     if (search == INVALID_HANDLE_VALUE) {
         DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_NO_MORE_FILES) return {};
         // An empty or unreadable drive is an error the caller must see, not "no such file".
-        throw Error("Cannot read " + quoted(path) + ": " + systemMessage(code));
+        throw Error("Cannot read " + quoted(path) + ": " + systemMessage(code, fileNameOf(path)));
     }
     constexpr DWORD kNotNormal = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     std::string name;
@@ -132,6 +144,7 @@ std::vector<DriveInfo> Win32Platform::drives() {
 std::string Win32Platform::volumeLabel(char letter) {
     const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', 0};
     wchar_t label[MAX_PATH + 1] = {};
+    QuietDriveErrors quiet;
     if (!GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0)) return {};
     return narrow(label);
 }
@@ -150,9 +163,10 @@ std::unique_ptr<Window> Win32Platform::createWindow(const WindowOptions& options
     return std::make_unique<Win32Window>(options);
 }
 
-void Win32Platform::messageBox(const std::string& text, const std::string& caption, MessageIcon icon) {
-    UINT flags = MB_OK | MB_SETFOREGROUND | (icon == MessageIcon::Stop ? MB_ICONSTOP : 0);
-    MessageBoxW(GetActiveWindow(), widen(text).c_str(), widen(caption).c_str(), flags);
+void Win32Platform::messageBox(const Window* owner, const std::string& text, const std::string& caption,
+                               MessageIcon icon) {
+    showMessageBox(owner != nullptr ? reinterpret_cast<HWND>(owner->handle()) : nullptr, widen(text), widen(caption),
+                   MB_OK | (icon == MessageIcon::Stop ? MB_ICONSTOP : 0));
 }
 
 void Win32Platform::pumpEvents() {
@@ -164,6 +178,13 @@ void Win32Platform::pumpEvents() {
         }
         dispatch(msg);
     }
+}
+
+void Win32Platform::waitForEvents(double maxSeconds) {
+    const double ms = std::ceil(std::clamp(maxSeconds, 0.0, 60.0) * 1000.0);
+    // MWMO_INPUTAVAILABLE: also wakes for messages that came before the call and are still queued.
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(ms), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    pumpEvents();
 }
 
 void Win32Platform::runEventLoop() {
@@ -185,9 +206,13 @@ void Win32Platform::startProgram(const std::string& path) {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-        throw Error("Cannot start program " + quoted(path) + ": " + systemMessage(GetLastError()));
+    // With the system's own error mode, whatever ours is: the program handles "no disk" as it expects.
+    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE,
+                        nullptr, nullptr, &startup, &process))
+        throw Error("Cannot start program " + quoted(path) + ": " + systemMessage(GetLastError(), fileNameOf(path)));
+    // Started by the foreground program, it may take the foreground itself; said outright, so that
+    // it still may when its window comes up after we have gone.
+    AllowSetForegroundWindow(process.dwProcessId);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 }
@@ -198,8 +223,9 @@ void Win32Platform::showTaskbar() {
 }
 
 void Win32Platform::playSound(const std::string& path) {
-    // Flags 0: wait until played; the default sound when the file cannot be played.
-    sndPlaySoundA(toAnsi(path).c_str(), 0);
+    // Synchronous; the default sound when the file cannot be played. By the wide path, so that any
+    // install folder name plays.
+    PlaySoundW(widen(path).c_str(), nullptr, SND_FILENAME | SND_SYNC);
 }
 
 std::string Win32Platform::systemDirectory() {

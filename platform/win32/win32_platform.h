@@ -6,8 +6,7 @@ namespace platform::win32 {
 
 class Win32Platform final : public Platform {
 public:
-    // Switches off the system's critical-error pop-ups (a probe of an empty drive fails quietly)
-    // and asks for per-monitor DPI awareness where the manifest was not honoured.
+    // Asks for per-monitor DPI awareness where the manifest was not honoured.
     Win32Platform();
 
     std::string matchNormalFile(const std::string& path) override;
@@ -17,8 +16,10 @@ public:
     std::unique_ptr<RandomAccessFile> openFile(const std::string& path, FileAccess access) override;
 
     std::unique_ptr<Window> createWindow(const WindowOptions& options) override;
-    void messageBox(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    void messageBox(const Window* owner, const std::string& text, const std::string& caption,
+                    MessageIcon icon) override;
     void pumpEvents() override;
+    void waitForEvents(double maxSeconds) override;
     void runEventLoop() override;
     int screenWidth() override;
     int screenHeight() override;

@@ -14,8 +14,29 @@ namespace {
 // The window property that marks a window as one whose controls the keyboard moves between.
 constexpr wchar_t kNavigatesControls[] = L"TavimoNavigatesControls";
 constexpr int kBlankWidth = 320, kBlankHeight = 240;
+// Posted to give the focus to the first control once the controls have settled.
+constexpr UINT kFocusFirstControl = WM_APP + 1;
 
-PixelRect centredOnScreen(int width, int height) {
+// Pixels per inch of the primary screen, where our windows appear: 96 at 100 % scaling.
+int screenDpi(HWND hwnd) {
+    using GetDpi = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = reinterpret_cast<GetDpi>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpiForWindow != nullptr && hwnd != nullptr) {
+        if (UINT dpi = getDpiForWindow(hwnd)) return static_cast<int>(dpi);
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+// A picture's pixels are meant at 96 pixels per inch: at 150 % scaling it takes half again as
+// many screen pixels, as the launcher window's design does.
+PixelRect centredOnScreen(HWND hwnd, int width, int height) {
+    const int dpi = screenDpi(hwnd);
+    width = MulDiv(width, dpi, 96);
+    height = MulDiv(height, dpi, 96);
     return {(GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height};
 }
 
@@ -26,9 +47,9 @@ HCURSOR cursorFor(MousePointer pointer) {
 }  // namespace
 
 Win32Window::Win32Window(const WindowOptions& options) : options_(options) {
-    registerTargetClass(kClassName, 0, nullptr);
+    registerTargetClass(kClassName, 0, nullptr, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)));
     const PixelRect r = options.centredOnPicture
-                            ? centredOnScreen(kBlankWidth, kBlankHeight)
+                            ? centredOnScreen(nullptr, kBlankWidth, kBlankHeight)
                             : PixelRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     const DWORD exStyle = options.applicationWindow ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
     // WS_SYSMENU without a caption bar: no visible menu, but Alt+F4 reaches us as WM_CLOSE.
@@ -64,8 +85,8 @@ void Win32Window::setPicture(Picture picture) {
 }
 
 void Win32Window::centreOnPicture() {
-    const PixelRect r = hasPicture_ ? centredOnScreen(pictureWidth_, pictureHeight_)
-                                    : centredOnScreen(kBlankWidth, kBlankHeight);
+    const PixelRect r = hasPicture_ ? centredOnScreen(hwnd_, pictureWidth_, pictureHeight_)
+                                    : centredOnScreen(hwnd_, kBlankWidth, kBlankHeight);
     SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -101,11 +122,25 @@ WindowState Win32Window::windowState() const {
 
 void Win32Window::show() {
     ShowWindow(hwnd_, options_.activatesOnShow ? SW_SHOW : SW_SHOWNOACTIVATE);
+    takeForeground();
+    // Focus marks hidden after a start by mouse, shown after one by keyboard, as in a dialog box.
+    if (options_.navigatesControls)
+        SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
     UpdateWindow(hwnd_);
 }
 
 void Win32Window::placeOnTop(int x, int y, int width, int height) {
     SetWindowPos(hwnd_, HWND_TOP, x, y, width, height, SWP_SHOWWINDOW);
+    takeForeground();
+}
+
+void Win32Window::takeForeground() {
+    // Showing activates a window only within its own program; the foreground, which puts a window
+    // covering the whole screen above the taskbar, is given by the system alone. We may take it
+    // because the program in the foreground started us (and the splash never takes it from us);
+    // where the user went elsewhere meanwhile, the system refuses and flashes our taskbar button.
+    if (options_.activatesOnShow && IsWindowVisible(hwnd_) && GetForegroundWindow() != hwnd_)
+        SetForegroundWindow(hwnd_);
 }
 
 void Win32Window::repaintNow() {
@@ -157,6 +192,32 @@ void Win32Window::controlsChanged() {
         if (c->hwnd() == nullptr) continue;  // not made yet
         SetWindowPos(c->hwnd(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         after = c->hwnd();
+    }
+}
+
+void Win32Window::controlShownOrHidden() {
+    // Settled once the core is done showing and hiding: the first control then is the first in
+    // tab order of all that are up, not the first one shown.
+    if (!options_.navigatesControls || focusPending_) return;
+    if (GetFocus() != hwnd_) return;
+    focusPending_ = true;
+    PostMessageW(hwnd_, kFocusFirstControl, 0, 0);
+}
+
+ChildControl* Win32Window::controlOf(HWND child) const {
+    for (const auto& c : controls_)
+        if (c->hwnd() == child) return c.get();
+    return nullptr;
+}
+
+void Win32Window::focusFirstControl() {
+    // As a form gives its first control the focus: the first in tab order (our z-order) that is
+    // up and takes it.
+    for (HWND child = GetWindow(hwnd_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if ((GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) != 0 && IsWindowVisible(child) && IsWindowEnabled(child)) {
+            SetFocus(child);
+            return;
+        }
     }
 }
 
@@ -261,6 +322,37 @@ LRESULT Win32Window::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_DPICHANGED:
         return 0;  // the core places the window in real pixels; keep its size
+    case WM_COMMAND:
+        if (ChildControl* control = controlOf(reinterpret_cast<HWND>(lParam))) {
+            control->notified(HIWORD(wParam));  // may destroy this window: nothing after it
+            return 0;
+        }
+        break;
+    case WM_DRAWITEM: {
+        auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (ChildControl* control = controlOf(item->hwndItem)) {
+            control->drawRequested();
+            return TRUE;
+        }
+        break;
+    }
+    case WM_ACTIVATE:
+        if (!options_.navigatesControls) break;
+        // As a dialog box does: the control with the focus keeps it across a visit elsewhere.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus != nullptr && IsChild(hwnd_, focus)) savedFocus_ = focus;
+        } else if (savedFocus_ != nullptr && IsWindowVisible(savedFocus_) && controlOf(savedFocus_) != nullptr) {
+            SetFocus(savedFocus_);
+        } else {
+            SetFocus(hwnd_);
+            controlShownOrHidden();
+        }
+        return 0;
+    case kFocusFirstControl:
+        focusPending_ = false;
+        if (GetFocus() == hwnd_) focusFirstControl();
+        return 0;
     default:
         break;
     }

@@ -47,11 +47,15 @@ public:
     const CanvasLayout& layout() const override { return layout_; }
     const Dib& backdrop() const override;
     void controlsChanged() override;
+    void controlShownOrHidden() override;
 
 private:
     LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     void rebuild();
     void centreOnPicture();
+    void takeForeground();
+    ChildControl* controlOf(HWND child) const;
+    void focusFirstControl();
     template <class T>
     T& adopt(std::unique_ptr<T> control);
 
@@ -71,6 +75,8 @@ private:
     std::vector<std::unique_ptr<Win32Timer>> timers_;
     int nextId_ = 100;
     bool built_ = false;
+    bool focusPending_ = false;
+    HWND savedFocus_ = nullptr;  // the control that had the focus when the window was last deactivated
     unsigned builtFor_ = 0;
     int builtWidth_ = 0, builtHeight_ = 0;
 };

@@ -2,7 +2,8 @@
 # Checks the Windows build's launcher.exe: a 32-bit x86 program that imports Windows' own DLLs
 # only, with a manifest that declares per-monitor DPI awareness and the supported Windows
 # versions and requests no execution level (so Windows virtualizes its writes under
-# Program Files as it does those of the subject programs), under 1 MB.
+# Program Files as it does those of the subject programs), an icon of its own from 16 to 256
+# pixels and a version resource, under 1 MB.
 # Usage: check_exe.sh [build folder or launcher.exe]   (default: build/windows)
 set -euo pipefail
 
@@ -18,6 +19,7 @@ if [ -z "$exe" ] || [ ! -f "$exe" ]; then
 fi
 
 OBJDUMP=${OBJDUMP:-i686-w64-mingw32-objdump}
+WINDRES=${WINDRES:-i686-w64-mingw32-windres}
 failures=0
 fail() { echo "check_exe: FAIL: $*" >&2; failures=$((failures + 1)); }
 pass() { echo "check_exe: ok: $*"; }
@@ -80,6 +82,45 @@ else
     fail "manifest has a requestedExecutionLevel: Windows would stop virtualizing the launcher's writes"
   else
     pass "no requestedExecutionLevel"
+  fi
+fi
+
+# --- icon and version: the resources as windres reads them back out of the executable ---
+res=$(mktemp)
+trap 'rm -f "$res"' EXIT
+if ! "$WINDRES" -i "$exe" -O res -o "$res" 2>/dev/null; then
+  fail "windres could not read the resources of $exe"
+else
+  # The first icon group: the sizes of its images (a width of 0 stands for 256).
+  sizes=$(perl -e '
+    local $/; open my $f, "<:raw", $ARGV[0] or die; my $d = <$f>; my $p = 0;
+    while ($p + 8 <= length $d) {
+      my ($size, $head) = unpack "VV", substr($d, $p, 8);
+      my $h = substr($d, $p + 8, $head - 8);
+      my ($marker, $type) = unpack "vv", $h;
+      if ($marker == 0xFFFF && $type == 14) {
+        my ($reserved, $kind, $count) = unpack "vvv", substr($d, $p + $head, 6);
+        print join(" ", map { my $w = unpack "C", substr($d, $p + $head + 6 + 14 * $_, 1); $w || 256 } 0 .. $count - 1), "
+";
+        exit;
+      }
+      $p += $head + $size; $p += (4 - $p % 4) % 4;
+    }' "$res")
+  if [ -z "$sizes" ]; then
+    fail "no icon: Explorer and the taskbar would show the generic program icon"
+  else
+    for want in 16 32 48 256; do
+      [[ " $sizes " == *" $want "* ]] && pass "icon has a ${want}-pixel image" || fail "icon lacks a ${want}-pixel image (has: $sizes)"
+    done
+  fi
+  version=$("$WINDRES" -i "$exe" -O rc 2>/dev/null | sed -n '/VERSIONINFO/,$p')
+  if [ -z "$version" ]; then
+    fail "no version resource"
+  else
+    for field in FileDescription FileVersion ProductName ProductVersion; do
+      grep -q "VALUE \"$field\", \"[^\"]" <<<"$version" && pass "version resource gives $field" ||
+        fail "version resource lacks $field"
+    done
   fi
 fi
 

@@ -165,6 +165,7 @@ TEST(CdLocation, PromptUntilTheDiscIsInsertedWithoutNesting) {
         };
         cd.machine.onMessageBox = [&](const fake::MessageRecord& m) {
             EXPECT_EQ(m.icon, platform::MessageIcon::None);
+            ASSERT_EQ(m.owner, cd.launch.view().handle()) << "over the launcher window, which it disables";
             if (static_cast<int>(cd.machine.messages.size()) == refusals) {
                 inserted = true;
                 cd.disc('E', {"L5T1.dor", "L5T2.dor"});
@@ -353,6 +354,7 @@ TEST(CdLocation, AMenuThatCannotBeLaidOutIsReportedNamingTheFileAndEnds) {
             << cd.machine.messages[0].text;
         EXPECT_EQ(cd.machine.messages[0].text.find("drive"), std::string::npos) << "the drive is not to blame";
         EXPECT_EQ(cd.machine.messages[0].icon, platform::MessageIcon::Stop);
+        EXPECT_EQ(cd.machine.messages[0].owner, cd.launch.view().handle()) << "over the window it ends";
         EXPECT_EQ(cd.launch.database->commits, 0);
         EXPECT_TRUE(cd.machine.programStarts.empty());
     }
@@ -395,6 +397,7 @@ TEST(CdLocation, AFailingPassFromThePickerIsReportedAndThePickerStays) {
         << "the process goes on";
     ASSERT_EQ(cd.machine.messages.size(), 1u);
     EXPECT_NE(cd.machine.messages[0].text.find("not ready"), std::string::npos) << cd.machine.messages[0].text;
+    EXPECT_EQ(cd.machine.messages[0].owner, cd.launch.view().handle());
     EXPECT_TRUE(cd.pickerShown());
     EXPECT_EQ(cd.launch.view().pointer, platform::MousePointer::Arrow);
 }

@@ -58,6 +58,9 @@ TEST(HandOff, EachSubjectRecordsItsChoiceStartsTheIntroductionAndEnds) {
         const double waited = run.machine.clock() - before;
         EXPECT_GE(waited, 0.5);
         EXPECT_LE(waited, 1.55);
+        // Asleep until the second is up: woken once, or twice where the clock's rounding falls short.
+        EXPECT_GE(run.machine.waits.size(), 1u) << c.button;
+        EXPECT_LE(run.machine.waits.size(), 2u) << c.button << ": the wait spins instead of sleeping";
         for (const auto& name : c.cleared) EXPECT_EQ(run.launch.button(name).selectedWrites, 1) << name;
         EXPECT_EQ(run.launch.button(c.button).selectedWrites, 0) << "the clicked button is not touched";
         EXPECT_EQ(run.launch.view().picture, nullptr) << "pictures released by the unload";
@@ -95,6 +98,7 @@ TEST(HandOff, AMissingClickSoundCarriesOnOtherFaultsStopAtTheirStepKeepingWhatCa
             ASSERT_EQ(run.machine.messages.size(), 1u) << c.what;
             EXPECT_NE(run.machine.messages[0].text.find(c.reportNames), std::string::npos) << run.machine.messages[0].text;
             EXPECT_EQ(run.machine.messages[0].icon, platform::MessageIcon::Stop) << c.what;
+            EXPECT_EQ(run.machine.messages[0].owner, run.launch.view().handle()) << c.what;
         }
     }
 }
@@ -116,7 +120,11 @@ TEST(HandOff, TheWaitEndsAcrossMidnight) {
         run.machine.setClock(start);
         EXPECT_EQ(run.click("cmdMaths"), 0) << start;
         EXPECT_EQ(run.machine.programStarts.size(), 1u) << start;
-        EXPECT_LT(run.machine.pumps, 100) << start << ": the wait lasted about a second";
+        double slept = 0;
+        for (double w : run.machine.waits) slept += w;
+        EXPECT_LE(run.machine.waits.size(), 2u) << start;
+        EXPECT_GE(slept, 0.5) << start;
+        EXPECT_LE(slept, 1.55) << start << ": the wait lasted about a second";
     }
 }
 

@@ -1,6 +1,8 @@
 // The launcher window: load by edition and level, full-screen placement, timers, unload.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/error_report.h"
 #include "support.h"
 
@@ -98,7 +100,7 @@ TEST(LauncherWindow, LoadErrorsEndTheProcessWithAReportNamingWhatFailed) {
         if (!c.missing.empty()) machine.removeFile(c.missing);
         Launch launch(machine);
         launch.database->failRefresh = c.failDatabase;
-        EXPECT_EQ(machine.runToEnd([&] { app::runGuarded(machine, [&] { launch.start(); }); }), 1) << c.what;
+        EXPECT_EQ(machine.runToEnd([&] { app::runGuarded(machine, nullptr, [&] { launch.start(); }); }), 1) << c.what;
         ASSERT_EQ(machine.messages.size(), 1u) << c.what;
         EXPECT_NE(machine.messages[0].text.find(c.named), std::string::npos) << machine.messages[0].text;
         EXPECT_EQ(machine.messages[0].icon, platform::MessageIcon::Stop);
@@ -118,4 +120,28 @@ TEST(LauncherWindow, CloseShowsTheTaskbarReleasesPicturesAndEnds) {
         EXPECT_EQ(launch.button(name).altPicture, nullptr) << name;
         EXPECT_EQ(launch.button(name).selPicture, nullptr) << name;
     }
+}
+
+TEST(LauncherWindow, TabOrderPutsThePickerLabelRightBeforeTheListItNames) {
+    // The system takes a list's name for screen readers from the label just before it in tab
+    // order; the subjects follow in the design's order.
+    fake::FakePlatform machine;
+    installCourse(machine);
+    Launch launch(machine);
+    ASSERT_FALSE(launch.start());
+    fake::FakeWindow& window = launch.view();
+    std::vector<std::pair<int, std::string>> order;
+    for (const char* name : {"cmdEnglish", "cmdMaths", "cmdScience", "cmdHistory", "cmdGeog", "cmdCDDriveOK"})
+        order.emplace_back(window.button(name).design.tabIndex, name);
+    order.emplace_back(window.label("lblCDDrive").design.tabIndex, "lblCDDrive");
+    order.emplace_back(window.driveList("DrvList").design.tabIndex, "DrvList");
+    for (const char* name : {"TextCDDrive", "textCDDriveSpecified"})
+        order.emplace_back(window.textBox(name).design.tabIndex, name);
+    // Controls of equal index keep the order they were added in, labels before lists.
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> names;
+    for (const auto& [index, name] : order) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"lblCDDrive", "DrvList", "cmdEnglish", "cmdGeog", "cmdMaths",
+                                               "cmdHistory", "cmdScience", "cmdCDDriveOK", "TextCDDrive",
+                                               "textCDDriveSpecified"}));
 }

@@ -28,11 +28,14 @@ std::map<std::string, std::string> readRecord(fake::FakePlatform& machine, const
 struct JetLaunch {
     fake::FakePlatform machine;
     Launch launch{machine};
-    explicit JetLaunch(jet::Version version, bool cd) {
+    // `columns`: NAME:TYPE of a typed table in place of the eight text columns.
+    explicit JetLaunch(jet::Version version, bool cd, const std::vector<std::string>& columns = {}) {
         installCourse(machine);
         jet::SettingsDatabaseOptions options;
         options.version = version;
         options.password = kPassword;
+        if (!columns.empty()) options.columns.clear();
+        for (const std::string& spec : columns) options.columns.push_back(jet::parseSettingsColumn(spec));
         for (auto& column : options.columns) {
             if (column.name == "CDDrive") column.value = "X";
             if (column.name == "CDDriveSpecified") column.value = "0";
@@ -84,11 +87,63 @@ TEST(SettingsOnJet, CdEditionRecordsTheDriveThenTheSubject) {
     EXPECT_EQ(record["Practicetype"], "Sc");
 }
 
+namespace {
+const std::string kDatabase = kInstall + "Variables.dor";
+const std::vector<std::string> kTypedColumns = {"ID:AutoNumber",         "CDPath:Text(255)", "Practicetype:Text(2)",
+                                                "TermSelected:Integer",  "LevelSelected:Integer", "HDPath:Text(255)",
+                                                "WinSys:Text(255)",      "CDDrive:Text(1)",  "CDDriveSpecified:YesNo",
+                                                "Installed:DateTime"};
+}  // namespace
+
+TEST(SettingsOnJet, ATypedTableGetsTheValuesConvertedAndItsOtherColumnsKept) {
+    for (jet::Version version : {jet::Version::Jet3, jet::Version::Jet4}) {
+        SCOPED_TRACE(version == jet::Version::Jet3 ? "Jet 3" : "Jet 4");
+        JetLaunch run(version, true, kTypedColumns);
+        ASSERT_FALSE(run.launch.start());
+        ASSERT_FALSE(run.machine.runUntilIdle());
+        auto record = readRecord(run.machine, kPassword);
+        EXPECT_EQ(record["CDDrive"], "E");
+        EXPECT_EQ(record["CDDriveSpecified"], "1");
+        EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdScience").click(); }), 0);
+        record = readRecord(run.machine, kPassword);
+        EXPECT_EQ(record["CDPath"], "E:\\Science\\");
+        EXPECT_EQ(record["TermSelected"], "2");
+        EXPECT_EQ(record["LevelSelected"], "5");
+        EXPECT_EQ(record["CDDriveSpecified"], "1");
+        EXPECT_EQ(record["ID"], "1");
+        EXPECT_EQ(record["Installed"], "(null)");
+        EXPECT_EQ(run.machine.programStarts.size(), 1u);
+    }
+}
+
+TEST(SettingsOnJet, AValueItsColumnCannotTakeIsReportedStartsNothingAndLeavesTheFile) {
+    // Tables that type a column the hand-off writes as something its text is not.
+    for (const char* spec : {"WinSys:DateTime", "HDPath:Currency", "Practicetype:Integer"}) {
+        SCOPED_TRACE(spec);
+        auto columns = kTypedColumns;
+        const std::string name = std::string(spec).substr(0, std::string(spec).find(':'));
+        for (auto& c : columns)
+            if (c.rfind(name + ":", 0) == 0) c = spec;
+        JetLaunch run(jet::Version::Jet4, false, columns);
+        ASSERT_FALSE(run.launch.start());
+        const auto before = run.machine.fileBytes(kDatabase);
+        EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 1);
+        ASSERT_EQ(run.machine.messages.size(), 1u);
+        const std::string& text = run.machine.messages[0].text;
+        EXPECT_NE(text.find(" of table Variables in " + platform::quoted(kDatabase)), std::string::npos) << text;
+        EXPECT_EQ(text.rfind("Type mismatch: \"", 0), 0u) << text;
+        EXPECT_NE(text.find("column " + name + " ("), std::string::npos) << text;
+        EXPECT_EQ(run.machine.messages[0].icon, platform::MessageIcon::Stop);
+        EXPECT_TRUE(run.machine.programStarts.empty());
+        EXPECT_EQ(run.machine.fileBytes(kDatabase), before);
+    }
+}
+
 TEST(SettingsOnJet, AWrongPasswordOrAHeldFileIsReportedAndTheFileIsKept) {
     {
         JetLaunch run(jet::Version::Jet3, false);
         run.launch.context.constants.settingsPassword = "wrong1";
-        EXPECT_EQ(run.machine.runToEnd([&] { app::runGuarded(run.machine, [&] { run.launch.start(); }); }), 1);
+        EXPECT_EQ(run.machine.runToEnd([&] { app::runGuarded(run.machine, nullptr, [&] { run.launch.start(); }); }), 1);
         ASSERT_EQ(run.machine.messages.size(), 1u);
         EXPECT_NE(run.machine.messages[0].text.find("ot a valid password"), std::string::npos) << run.machine.messages[0].text;
     }
@@ -106,8 +161,6 @@ TEST(SettingsOnJet, AWrongPasswordOrAHeldFileIsReportedAndTheFileIsKept) {
 }
 
 namespace {
-
-const std::string kDatabase = kInstall + "Variables.dor";
 
 struct Fault {
     const char* name;

@@ -124,6 +124,7 @@ TEST(Splash, FailurePathShowsTheMessageOnceAndStartUpCarriesOn) {
         ASSERT_EQ(machine.messages.size(), 1u) << c.what;
         EXPECT_EQ(machine.messages[0].text, app::kSplashFailureMessage);
         EXPECT_EQ(machine.messages[0].icon, platform::MessageIcon::Stop);
+        EXPECT_EQ(machine.messages[0].owner, 0u) << c.what << ": no window is up yet; the box holds them all";
         const app::LaunchConfig& config = launch.context.config;
         EXPECT_EQ(config.systemDir, "C:\\Winnt\\System32") << c.what;
         EXPECT_EQ(config.installDir, kInstall) << c.what << ": what was derived before the error stands";

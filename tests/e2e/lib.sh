@@ -16,6 +16,11 @@ INTRO_WIN='C:\Program Files\Tavimo06\06IntroO.tvo'
 # (twips: left top width height) come from the code itself, through tools/design_dump; see
 # e2e_find_programs.
 
+# E2E_DESKTOP=1: every program of the prefix runs inside Wine's virtual desktop, which manages
+# focus, activation and z-order as Windows does and has a taskbar. The X server then sees one
+# window, the desktop, so windows are read through the window probe, as the session sees them.
+E2E_DESKTOP=${E2E_DESKTOP:-0}
+
 log() { printf '%s\n' "$*" >&2; }
 die() { log "e2e: $*"; exit 2; }
 
@@ -28,6 +33,7 @@ e2e_find_programs() {
     [ -f "$LAUNCHER_EXE" ] || LAUNCHER_EXE=$(find "$E2E_ROOT/build/windows" -name launcher.exe -type f 2>/dev/null | head -1)
   fi
   INTRO_EXE=${INTRO_EXE:-$E2E_ROOT/build/windows/tools/intro_standin/intro_standin.exe}
+  WINDOW_PROBE=${WINDOW_PROBE:-$E2E_ROOT/build/windows/tools/window_probe/window_probe.exe}
   SETTINGSDB=${SETTINGSDB:-$E2E_ROOT/build/host/tools/settingsdb/settingsdb}
   DESIGN_DUMP=${DESIGN_DUMP:-$E2E_ROOT/build/host/tools/design_dump/design_dump}
   # The database must carry the password the launcher was built with.
@@ -37,6 +43,7 @@ e2e_find_programs() {
   local missing=()
   [ -n "$LAUNCHER_EXE" ] && [ -f "$LAUNCHER_EXE" ] || missing+=("launcher.exe (build/windows; or set LAUNCHER_EXE)")
   [ -f "$INTRO_EXE" ] || missing+=("intro stand-in $INTRO_EXE (or set INTRO_EXE)")
+  [ -f "$WINDOW_PROBE" ] || missing+=("window probe $WINDOW_PROBE (or set WINDOW_PROBE)")
   [ -x "$SETTINGSDB" ] || missing+=("settingsdb tool $SETTINGSDB (or set SETTINGSDB)")
   [ -x "$DESIGN_DUMP" ] || missing+=("design_dump tool $DESIGN_DUMP (or set DESIGN_DUMP)")
   if [ ${#missing[@]} -gt 0 ]; then
@@ -96,6 +103,20 @@ e2e_screen() {
   e2e_wine_stop
   e2e_stop_xvfb
   e2e_start_xvfb "$w" "$h"
+  e2e_desktop_size
+}
+
+# The virtual desktop covers the X screen. Its name "shell" gives it Wine's taskbar.
+e2e_desktop_size() {
+  [ "$E2E_DESKTOP" = 1 ] && [ -n "${WINEPREFIX:-}" ] && [ -f "$WINEPREFIX/system.reg" ] || return 0
+  e2e_regedit <<EOF
+[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]
+"Desktop"="shell"
+
+[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]
+"shell"="$E2E_SCREEN"
+EOF
+  e2e_wine_stop
 }
 
 e2e_screenshot() {
@@ -153,6 +174,7 @@ e2e_prefix_init() {
     wineboot -i >"$E2E_ARTIFACTS/logs/wineboot.log" 2>&1 || { log "e2e: wineboot -i failed"; return 1; }
   fi
   wineserver -w
+  e2e_desktop_size
   INSTALL_DIR="$WINEPREFIX/drive_c/Program Files/Tavimo06"
   CD_DIR="$WINEPREFIX.cd"
   PICK_DIR="$WINEPREFIX.pick"
@@ -272,16 +294,55 @@ e2e_kill_launcher() {
   fi
 }
 
+# The visible top-level windows other than the desktop's own (its taskbar), as the probe lists
+# them: "ID<TAB>X Y W H<TAB>TEXT", topmost first. Desktop mode only.
+e2e_desktop_windows() {
+  e2e_probe | awk '
+    / visible=1 / && !/ class=(Shell_TrayWnd|tooltips_class32|#32768|Progman|WorkerW) / {
+      id = $1; text = $0; sub(/.* text=/, "", text)
+      rect = $0; sub(/.* rect=/, "", rect); sub(/ .*/, "", rect); split(rect, r, ",")
+      printf "%s\t%d %d %d %d\t%s\n", id, r[1], r[2], r[3] - r[1], r[4] - r[2], text
+    }'
+}
+
 # Window id of the first visible window whose name matches REGEX, waiting up to SECONDS.
 e2e_wait_window() {
   local regex=$1 limit=$2
+  if [ "$E2E_DESKTOP" = 1 ]; then
+    local deadline=$((SECONDS + limit)) found
+    while :; do
+      found=$(e2e_desktop_windows | awk -F'\t' -v re="$regex" '$3 ~ re { print $1; exit }')
+      [ -n "$found" ] && { echo "$found"; return 0; }
+      [ $SECONDS -ge $deadline ] && return 1
+      sleep 0.2
+    done
+  fi
   timeout "$limit" xdotool search --sync --onlyvisible --name "$regex" 2>/dev/null | head -1
 }
 
-e2e_window_name() { xdotool getwindowname "$1" 2>/dev/null; }
+# The visible launcher windows, one id a line.
+e2e_launcher_windows() {
+  if [ "$E2E_DESKTOP" = 1 ]; then
+    e2e_desktop_windows | awk -F'\t' -v p="$CAPTION_PREFIX" 'index($3, p) == 1 { print $1 }'
+  else
+    xdotool search --onlyvisible --name "^$CAPTION_PREFIX" 2>/dev/null
+  fi
+}
+
+e2e_window_name() {
+  if [ "$E2E_DESKTOP" = 1 ]; then
+    e2e_desktop_windows | awk -F'\t' -v id="$1" '$1 == id { print $3; exit }'
+  else
+    xdotool getwindowname "$1" 2>/dev/null
+  fi
+}
 
 # "X Y W H" of a window.
 e2e_window_geometry() {
+  if [ "$E2E_DESKTOP" = 1 ]; then
+    e2e_desktop_windows | awk -F'\t' -v id="$1" '$1 == id { print $2; exit }'
+    return
+  fi
   xdotool getwindowgeometry --shell "$1" 2>/dev/null |
     awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'
 }
@@ -328,11 +389,16 @@ e2e_message_count() { grep -c 'trace:msgbox:MSGBOX_OnInit' "$LAUNCH_LOG" 2>/dev/
 
 # Visible top-level windows (the root window left out).
 e2e_visible_windows() {
+  if [ "$E2E_DESKTOP" = 1 ]; then e2e_desktop_windows | cut -f1; return; fi
   xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$E2E_ROOT_WINDOW"
 }
 
 # Visible windows other than the launcher window (message boxes, the splash).
 e2e_other_windows() {
+  if [ "$E2E_DESKTOP" = 1 ]; then
+    e2e_desktop_windows | awk -F'\t' -v p="$CAPTION_PREFIX" 'index($3, p) != 1 { print $1 }'
+    return
+  fi
   local w
   for w in $(e2e_visible_windows); do
     case "$(e2e_window_name "$w")" in "$CAPTION_PREFIX"*) ;; *) printf '%s\n' "$w" ;; esac
@@ -345,6 +411,40 @@ e2e_click_design() {
   centre=$(e2e_design_centre $(e2e_screen_size) "$@")
   # shellcheck disable=SC2086
   xdotool mousemove $centre sleep 0.2 click 1
+}
+
+# ---- windows as the Wine session sees them ------------------------------------------------------
+
+# The session's top-level windows, topmost first, one line each (see tools/window_probe).
+e2e_probe() { wine "$WINDOW_PROBE" "$@" 2>/dev/null | tr -d '\r'; }
+
+# The launcher window's line of e2e_probe output, if it is up.
+e2e_probe_launcher() { grep -m1 " class=TavimoWindow text=$CAPTION_PREFIX" <<<"$1"; }
+
+# The message box on screen is owned by the launcher window, which it disables, and lies above it.
+e2e_check_box_owned_by_launcher() {
+  local windows launcher box k
+  for k in $(seq 20); do
+    windows=$(e2e_probe)
+    box=$(grep -m1 'visible=1 .* class=#32770 ' <<<"$windows")
+    [ -n "$box" ] && break
+    sleep 0.2
+  done
+  launcher=$(e2e_probe_launcher "$windows")
+  [ -n "$box" ] || { FAIL_REASON="no message box among the session's windows"; return 1; }
+  [ -n "$launcher" ] || { FAIL_REASON="no launcher window among the session's windows"; return 1; }
+  local launcher_id=${launcher%% *} owner
+  owner=$(sed -n 's/.* owner=\([^ ]*\) .*/\1/p' <<<"$box")
+  [ "$owner" = "$launcher_id" ] ||
+    { FAIL_REASON="the message box is owned by [$owner], not by the launcher window $launcher_id: $box"; return 1; }
+  grep -q ' enabled=0 ' <<<"$launcher" ||
+    { FAIL_REASON="the launcher window stays enabled under its message box: $launcher"; return 1; }
+  # Topmost first: the box must come before the launcher window.
+  local box_line launcher_line
+  box_line=$(grep -n -m1 -F "$box" <<<"$windows" | cut -d: -f1)
+  launcher_line=$(grep -n -m1 -F "$launcher" <<<"$windows" | cut -d: -f1)
+  [ "$box_line" -lt "$launcher_line" ] ||
+    { FAIL_REASON="the message box lies beneath the launcher window"; return 1; }
 }
 
 # ---- checks -----------------------------------------------------------------------------------
@@ -367,10 +467,13 @@ e2e_check_intro_started() {
   first=$(head -1 "$logf" | tr -d '\r')
   [ "$lines" -eq 1 ] || { FAIL_REASON="the intro program was started $lines times: $(tr '\n' '|' <"$logf")"; return 1; }
   case "$first" in
-    "$INTRO_WIN"|"\"$INTRO_WIN\""|"\"$INTRO_WIN\" ") return 0 ;;
+    "$INTRO_WIN"|"\"$INTRO_WIN\""|"\"$INTRO_WIN\" ") ;;
+    *) FAIL_REASON="the intro program's command line is [$first], expected its path alone [$INTRO_WIN]"; return 1 ;;
   esac
-  FAIL_REASON="the intro program's command line is [$first], expected its path alone [$INTRO_WIN]"
-  return 1
+  # Started with the system's default error mode, not the launcher's quiet one for its drive probes.
+  local mode
+  mode=$(head -1 "$INSTALL_DIR/intro-error-mode.log" 2>/dev/null | tr -d '\r')
+  [ "$mode" = 0 ] || { FAIL_REASON="the intro program was started with error mode [${mode:-none logged}], expected 0"; return 1; }
 }
 
 # ---- test bookkeeping --------------------------------------------------------------------------

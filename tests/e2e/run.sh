@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # End-to-end tests of the built launcher under Wine.
 #
-# usage: tests/e2e/run.sh [SCENARIO...]   (default: all: install foundation download cd cd_failures second_start)
+# usage: tests/e2e/run.sh [--desktop] [SCENARIO...]
+#   default: all: install foundation download cd cd_failures second_start typed accessibility
+#   --desktop  runs them inside Wine's virtual desktop (explorer /desktop), which manages focus,
+#              activation and z-order as Windows does and has a taskbar, and adds the taskbar
+#              scenario; without it, Wine's windows are plain X windows on a bare X server
 #
 # Builds nothing: takes launcher.exe and the intro stand-in from build/windows and the
 # settingsdb and design_dump tools from build/host (override with LAUNCHER_EXE, INTRO_EXE,
@@ -14,7 +18,13 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib.sh
 source "$here/lib.sh"
 
-all=(install foundation download cd cd_failures second_start)
+all=(install foundation download cd cd_failures second_start typed accessibility)
+if [ "${1:-}" = --desktop ]; then
+  export E2E_DESKTOP=1
+  shift
+  all+=(taskbar)
+  E2E_ARTIFACTS="$E2E_ROOT/artifacts/e2e-desktop"
+fi
 scenarios=("$@")
 [ ${#scenarios[@]} -gt 0 ] || scenarios=("${all[@]}")
 for s in "${scenarios[@]}"; do

@@ -35,14 +35,20 @@ function parseCsv(text) {
     return rows;
 }
 
+// Every value as text, the same way in both readers: Yes/No as 1 or 0 (mdb-export's way), dates
+// as YYYY-MM-DD HH:MM:SS (mdb-export is asked for that form).
 function text(value) {
-    return value === null || value === undefined ? "" : String(value);
+    if (value === null || value === undefined) return "";
+    if (typeof value === "boolean") return value ? "1" : "0";
+    if (value instanceof Date) return value.toISOString().replace("T", " ").replace(/\.\d{3}Z$/, "");
+    return String(value);
 }
 
 function viaMdbExport(file) {
     let out;
     try {
-        out = execFileSync("mdb-export", ["-q", '"', "-X", '"', file, TABLE], { encoding: "utf8" });
+        out = execFileSync("mdb-export", ["-q", '"', "-X", '"', "-T", "%Y-%m-%d %H:%M:%S", file, TABLE],
+                           { encoding: "utf8" });
     } catch (e) {
         throw new Error(`mdb-export could not read table ${TABLE} of ${file}: ${e.stderr || e.message}`);
     }

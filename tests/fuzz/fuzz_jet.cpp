@@ -1,10 +1,13 @@
 // libFuzzer target: opens a mutated database (without a password, or with the one the sample file
-// that has a password uses), reads every table's first row and edits it, with one I/O fault armed
-// by the input's hash. Any error must surface as an exception; a crash, hang, access outside the
-// file, or an edit that fails yet changes the file is a finding.
+// that has a password uses), reads every table's first row and edits it with texts that typed
+// columns convert or refuse, with one I/O fault armed by the input's hash. Any error must surface
+// as an exception; a crash, hang, access outside the file, an edit that fails yet changes the
+// file, or a committed row that reads back otherwise than the engine said it stored is a finding.
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,10 @@ void armOneFault(fake::FaultPlan& plan, std::uint64_t h) {
     }
 }
 
+// Texts for every kind of column: numbers in and out of range, halves, flags, dates, text.
+constexpr const char* kValues[] = {"1",     "-32769", "2.5",   "True", "off", "2006-09-04 08:30:00", "2006-09-04",
+                                   "1e400", "",       "12.34565", "x",  "-0.0001", "255", "99999999999999999999"};
+
 std::unique_ptr<jet::Database> open(fake::MemoryFile& file, std::string& password) {
     try {
         password.clear();
@@ -63,24 +70,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 auto row = db->firstRow(t);
                 if (!row) continue;
                 std::vector<jet::Change> changes;
+                const std::uint64_t h = hashOf(data, size);
                 for (const auto& c : t.columns) {
                     (void)db->value(t, *row, c);
-                    if (changes.size() < 3) changes.push_back({c.name, changes.size() % 2 ? "x" : std::string(40, 'y')});
+                    if (changes.size() >= 3) continue;
+                    const std::size_t pick = (h >> (4 * changes.size())) % (std::size(kValues) + 1);
+                    changes.push_back({c.name, pick == std::size(kValues) ? std::string(40, 'y') : kValues[pick]});
                 }
                 if (!armed) armOneFault(file.faults(), hashOf(data, size));
                 armed = true;
                 const fake::FileBytes before = file.bytes();
+                std::optional<jet::FirstRow> updated;
                 try {
-                    db->update(t, *row, changes);
+                    updated = db->update(t, *row, changes);
                 } catch (const platform::Error&) {
                     if (file.bytes() != before) std::abort();  // a failed edit must leave the file as it was
                     continue;
                 }
+                std::vector<std::optional<std::string>> stored;
                 try {
-                    // What was written must open again.
+                    for (const auto& c : t.columns) stored.push_back(db->value(t, *updated, c));
+                } catch (const platform::Error&) {
+                    continue;  // a long value elsewhere in the row may be damaged
+                }
+                try {
+                    // What was written must open again, and its whole row read back as stored.
                     jet::Database again(file, "fuzz.mdb", password);
                     auto t2 = again.table(name);
-                    (void)again.firstRow(t2);
+                    auto back = again.firstRow(t2);
+                    if (!back || back->location != updated->location || back->bytes != updated->bytes) std::abort();
+                    for (std::size_t i = 0; i < t2.columns.size(); ++i)
+                        if (again.value(t2, *back, t2.columns[i]) != stored[i]) std::abort();
                 } catch (const platform::Error&) {
                 }
             } catch (const platform::Error&) {

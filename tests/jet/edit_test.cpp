@@ -90,6 +90,12 @@ TEST(Edit, ValuesOfAllLengthsLandInPlace) {
         {"V2000/withPasswordV2000.mdb", "Table1", "password", {{"Data", ""}}},
         {"V2000/overflowTestV2000.mdb", "Table1", "", {{"data1", "ab"}, {"data3", "row1col3 new"}}},
         {"V2000/overflowTestV2000.mdb", "Table1", "", {{"data10", "widened"}}},  // row carried 3 columns only
+        // Yes/No, Byte, Integer, Long, Double, Date/Time and Currency, each given as the engine shows it back.
+        {"V1997/testV1997.mdb", "Table1", "", {{"I", "1"}, {"C", "7"}, {"D", "-5"}, {"E", "-42"}, {"F", "0.25"},
+                                              {"G", "2006-09-04 08:30:00"}, {"H", "1234.5678"}}},
+        {"V2000/testV2000.mdb", "Table1", "", {{"I", "0"}, {"C", "255"}, {"D", "32767"}, {"E", "2147483647"},
+                                              {"F", "-1.5e-07"}, {"G", "1899-12-30 00:00:00"}, {"H", "-0.0001"}}},
+        {"V2000/testV2000.mdb", "Table1", "", {{"D", std::nullopt}, {"G", std::nullopt}}},  // numbers and dates to NULL
     };
     for (const auto& c : cases) {
         auto original = jettest::fixture(c.file);
@@ -140,10 +146,10 @@ TEST(Edit, RefusalsWriteNothing) {
         {&over4, "Table1", {{"data1", std::string(51, 'x')}}, "Field too small"},
         {&over3, "Table1", {{"data1", "Ω"}}, "code page 1252 of the database cannot hold"},
         {&over4, "Table1", {{"data1", "\xEF\xBB\xBF" "bom"}}, "U+FEFF"},
-        {&jet3, "Table1", {{"C", "5"}}, "Cannot set column C of table Table1: only Text and Memo columns"},
         {&jet3, "Table1", {{"Z", "5"}}, "There is no column Z in table Table1"},
-        {&jet3, "Table1", {{"A", "x"}}, "Cannot set column A of table Table1: the column is part of an index"},
-        {&jet4, "MSysObjects", {{"Name", "x"}}, "column Name of table MSysObjects: the column is part of an index"},
+        {&jet3, "Table1", {{"A", "x"}}, "Cannot set column A (Text(50)) of table Table1 in \"sample.mdb\": the column is part of index PrimaryKey, "
+                                    "which would be left out of date"},
+        {&jet4, "MSysObjects", {{"Name", "x"}}, "column Name (Text(255)) of table MSysObjects in \"sample.mdb\": the column is part of index ParentIdName,"},
         {&jet3, "Table2", {{"column1", "x"}}, "no rows"},
         {&jet3, "MSysObjects", {{"Connect", std::string(3000, 'x')}},
          "Record too large: with the new value of column Connect, the row of table MSysObjects on page "},
@@ -288,7 +294,8 @@ TEST(Edit, MemoValuesAreWrittenInsideTheRow) {
         auto values = firstRowValues(edited, "MSysObjects");
         EXPECT_EQ(values["Connect"], "memo – text €");
         EXPECT_EQ(values["Name"], "Tables");
-        EXPECT_NE(errorOf(bytes, "MSysObjects", {{"LvProp", "x"}}).find("only Text and Memo"), std::string::npos);
+        EXPECT_NE(errorOf(bytes, "MSysObjects", {{"LvProp", "x"}}).find("Cannot set column LvProp (OLE Object) of table MSysObjects in \"test.mdb\": text can be stored only in "
+                                                                       "Text, Memo, Yes/No, number and Date/Time columns"), std::string::npos);
     }
 }
 

@@ -2,6 +2,7 @@
 // and a write the system cuts short.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "support.h"
@@ -138,4 +139,35 @@ TEST_F(Settingsdb, AWriteTheSystemCutsShortLeavesTheFileAsItWas) {
     EXPECT_EQ(r.err, "settingsdb: Cannot write \"" + file +
                          "\": only 1024 of 2048 bytes were written; the row of table Variables was left as it was\n");
     EXPECT_EQ(readAll(file), before);
+}
+
+TEST(SettingsdbTyped, CreateMakesTheColumnsNamedAndSetConvertsOrRefusesWithExit1) {
+    TempFolder folder;
+    const std::string file = folder.path("Typed.dor");
+    Result bad = run({"create", file, "--column", "TermSelected:Int"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("settingsdb: --column: Column TermSelected: unknown type \"Int\" (Text, Text(n), Char(n), Memo, "),
+              std::string::npos)
+        << bad.err;
+    EXPECT_EQ(run({"create", file, "--jet3", "--column", "Share:Decimal(10,2)"}).err,
+              "settingsdb: Column Share: Decimal columns need a Jet 4 file\n");
+    EXPECT_EQ(run({"create", file, "--column", "ID"}).code, 2);  // no type
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    ASSERT_EQ(run({"create", file, "--jet4", "--column", "ID:AutoNumber", "--column", "TermSelected:integer", "--column",
+                   "CDDriveSpecified:Yes/No", "--column", "CDDrive:Text(1)", "--column", "Installed:DateTime"})
+                  .code,
+              0);
+    EXPECT_EQ(run({"show", file}).out, "ID=1\nTermSelected\nCDDriveSpecified=0\nCDDrive\nInstalled\n");
+    const auto before = readAll(file);
+    Result refused = run({"set", file, "TermSelected=2", "CDDriveSpecified=maybe"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err, "settingsdb: Type mismatch: \"maybe\" cannot be stored in column CDDriveSpecified (Yes/No) of "
+                           "table Variables in \"" + file + "\"\n");
+    EXPECT_EQ(run({"set", file, "TermSelected=40000"}).err,
+              "settingsdb: Overflow: \"40000\" is outside the range of column TermSelected (Integer) of table Variables in \"" +
+                  file + "\"\n");
+    EXPECT_EQ(readAll(file), before);
+    ASSERT_EQ(run({"set", file, "TermSelected= 2 ", "CDDriveSpecified=1", "CDDrive=E", "Installed=2006-09-04"}).code, 0);
+    EXPECT_EQ(run({"show", file}).out, "ID=1\nTermSelected=2\nCDDriveSpecified=1\nCDDrive=E\nInstalled=2006-09-04 00:00:00\n");
 }

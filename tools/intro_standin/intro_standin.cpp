@@ -1,5 +1,6 @@
-// Records each start as one line (the command line, UTF-8) in "intro-started.log", then exits.
-// The log goes to the folder named by INTRO_STANDIN_LOG_DIR, else beside this program.
+// Records each start as one line (the command line, UTF-8) in "intro-started.log", and the error
+// mode it was started with (hexadecimal, "0" is the system's default) in "intro-error-mode.log",
+// then exits. The logs go to the folder named by INTRO_STANDIN_LOG_DIR, else beside this program.
 // "--system-dir FILE" instead writes the Windows system folder to FILE, so tests read the
 // value the launcher will see rather than guessing it; the launcher never passes arguments.
 #include <windows.h>
@@ -72,5 +73,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         return ok ? 0 : 1;
     }
     if (argv != nullptr) LocalFree(argv);
-    return appendTo(logFolder() + L"intro-started.log", toUtf8(GetCommandLineW()) + "\n") ? 0 : 1;
+    char mode[16];
+    wsprintfA(mode, "%x\n", GetErrorMode());
+    const bool modeLogged = appendTo(logFolder() + L"intro-error-mode.log", mode);
+    return appendTo(logFolder() + L"intro-started.log", toUtf8(GetCommandLineW()) + "\n") && modeLogged ? 0 : 1;
 }

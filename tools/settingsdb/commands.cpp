@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: settingsdb show FILE [--table T] [--password P] [--json]\n"
     "       settingsdb set FILE COLUMN=VALUE... [--null COLUMN]... [--table T] [--password P] [--system]\n"
-    "       settingsdb create FILE [--jet3|--jet4] [--password P]\n"
+    "       settingsdb create FILE [--jet3|--jet4] [--password P] [--column NAME:TYPE]...\n"
     "show prints the first row of the table, one COLUMN=VALUE line per column (a NULL value prints\n"
     "the column name alone). A value that holds a control character (a line break, a tab, ...) or\n"
     "starts with a double quote is printed in double quotes, with \\\" \\\\ \\n \\r \\t and \\u00XX for\n"
@@ -31,7 +31,14 @@ constexpr const char* kUsage =
     "set changes the columns of the first row in one write: COLUMN=VALUE stores the text, --null\n"
     "COLUMN stores NULL, and each column may be named once. Tables named MSys... belong to the\n"
     "database engine: set changes them only with --system.\n"
-    "create makes a new file, never replacing one, and flushes it and its folder to the disk.\n"
+    "create makes a new file, never replacing one, and flushes it and its folder to the disk. Its\n"
+    "table has the eight text columns of the settings record, or the columns --column names, in that\n"
+    "order; TYPE is Text, Text(n), Char(n) (fixed-length text, padded with spaces), Memo, YesNo,\n"
+    "Byte, Integer, Long, Single, Double, Currency, DateTime, Decimal(p,s) (Jet 4) or AutoNumber\n"
+    "(in any letter case). Its one row is empty (NULL, No), the AutoNumber 1.\n"
+    "set converts each text for its column's type: Yes/No takes True, Yes, On or a number other than\n"
+    "0 for Yes and False, No, Off or 0 for No; numbers take \".\" as the decimal point and round\n"
+    "halves to even; Date/Time takes YYYY-MM-DD or YYYY-MM-DD HH:MM:SS.\n"
     "The table defaults to Variables, the password to the settings password.\n"
     "Exit status: 0 done; 1 failed, the file unchanged; 2 wrong usage; 3 failed, and the file may be\n"
     "damaged (the message says which).\n";
@@ -52,6 +59,7 @@ struct Options {
     std::string command, file, table = "Variables", password = build::kSettingsPassword;
     std::optional<jet::Version> version;
     std::vector<jet::Change> changes;
+    std::vector<jet::SettingsColumn> columns;
     bool json = false, system = false;
 };
 
@@ -81,6 +89,12 @@ Options parse(const std::vector<std::string>& args) {
             o.json = true;
         } else if (a == "--system" && o.command == "set") {
             o.system = true;
+        } else if (a == "--column" && o.command == "create") {
+            try {
+                o.columns.push_back(jet::parseSettingsColumn(value()));
+            } catch (const jet::Error& e) {
+                throw UsageError(std::string("--column: ") + e.what());
+            }
         } else if (a == "--null" && o.command == "set") {
             o.changes.push_back({value(), std::nullopt});
         } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
@@ -151,6 +165,7 @@ int create(const Options& o, std::ostream& out) {
     jet::SettingsDatabaseOptions options;
     options.version = o.version.value_or(jet::Version::Jet3);
     options.password = o.password;
+    if (!o.columns.empty()) options.columns = o.columns;
     const jet::Bytes bytes = jet::createSettingsDatabase(options);  // refusals come before any file exists
     auto file = platform::createNativeFile(o.file);
     try {

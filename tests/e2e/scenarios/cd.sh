@@ -84,6 +84,7 @@ cd_insert_disc() {
   local box
   box=$(e2e_other_windows | head -1)
   [ -n "$box" ] || fail "the message was traced but no window shows it" || return 1
+  e2e_check_box_owned_by_launcher || return 1
   "$E2E_ROOT/tools/demo/make_cd.sh" "$CD_DIR" 1 2
   local g=($(e2e_window_geometry "$box"))
   xdotool mousemove $((g[0] + g[2] / 2)) $((g[1] + g[3] / 2)) sleep 0.2 key Return

@@ -19,7 +19,7 @@ download_finish() {
   local name=$1 subject=$2
   e2e_wait_exit 20 || fail "the launcher still runs 20s after $subject was chosen" || return 1
   [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
-  [ -z "$(xdotool search --onlyvisible --name "^$CAPTION_PREFIX" 2>/dev/null)" ] ||
+  [ -z "$(e2e_launcher_windows)" ] ||
     fail "the launcher window is still shown after the process ended" || return 1
   e2e_check_intro_started || return 1
   e2e_check_handoff_record "$subject" 0 "$INSTALL_WIN" --before "$BEFORE" CDDrive==before CDDriveSpecified==before
@@ -35,11 +35,12 @@ download_click() {
   download_finish "$name" "$subject"
 }
 
-# Tab N times from the start, then Enter: each of the level's subjects in tab order, nothing else.
+# Enter, or Tab N times and then Enter: the menu comes up with the focus on the first subject in
+# the design's tab order, English (3), and Tab goes on to Maths (5) and Science (7).
 download_keyboard() {
   e2e_screen 1024 768
   local n got=() reached
-  for n in 1 2 3; do
+  for n in 0 1 2; do
     local name="download-keyboard-tab$n"
     download_start "$name" || return 1
     # Keys go to the window under the pointer: rest it on the background, away from the buttons.
@@ -60,27 +61,32 @@ download_keyboard() {
     log "Tab x$n, Enter -> $subject"
     got+=("$subject")
   done
-  # Tab follows the design's tab order, English (3), Maths (5), Science (7), wherever it starts.
-  case "${got[*]}" in
-    "English Maths Science"|"Maths Science English"|"Science English Maths") ;;
-    *) fail "Tab x1..3 then Enter chose ${got[*]}: not the tab order English, Maths, Science"; return 1 ;;
-  esac
+  [ "${got[*]}" = "English Maths Science" ] ||
+    fail "Enter after Tab x0..2 chose ${got[*]}: expected English, Maths, Science (focus first on English)" || return 1
 }
 
-# Without the intro program the hand-off still commits the record first, then the launcher
-# reports which program it could not start and ends with a failure code.
-download_missing_intro() {
+# Without a startable intro program (missing, or a file that is no program) the hand-off still
+# commits the record first, then the launcher reports which program it could not start, in
+# words with no unfilled placeholder, and ends with a failure code.
+download_bad_intro() {
+  local how=$1
   e2e_screen 1024 768
-  download_start download-no-intro || return 1
-  rm -f "$INSTALL_DIR/06IntroO.tvo"
+  download_start "download-intro-$how" || return 1
+  case "$how" in
+    missing) rm -f "$INSTALL_DIR/06IntroO.tvo" ;;
+    not-a-program) printf 'This is a text file, not a program.\r\n' >"$INSTALL_DIR/06IntroO.tvo" ;;
+  esac
   # shellcheck disable=SC2086
   e2e_click_design ${SUBJECT_RECT[Maths]}
   local text
   text=$(e2e_wait_message_containing 06IntroO.tvo 20) ||
-    fail "no message naming 06IntroO.tvo after choosing Maths without it" || return 1
-  e2e_screenshot download-no-intro-message >/dev/null
+    fail "no message naming 06IntroO.tvo after choosing Maths with the intro program $how" || return 1
+  log "message: $text"
+  case "$text" in *%[0-9]*) fail "the message shows an unfilled placeholder: $text"; return 1 ;; esac
+  e2e_screenshot "download-intro-$how-message" >/dev/null
   e2e_check_handoff_record Maths 0 "$INSTALL_WIN" --before "$BEFORE" CDDrive==before CDDriveSpecified==before ||
     return 1
+  e2e_check_box_owned_by_launcher || return 1
   e2e_confirm_message || fail "the message $text is not on screen" || return 1
   e2e_wait_exit 20 || fail "the launcher still runs 20s after OK on $text" || return 1
   [ "$LAUNCH_RC" != 0 ] || fail "the launcher ended with exit code 0 after failing to start the intro program" ||
@@ -90,7 +96,8 @@ download_missing_intro() {
 scenario_download() {
   run_test "download: Science by mouse at 1024x768" download_click Science 1024 768
   run_test "download: keyboard Tab and Enter" download_keyboard
-  run_test "download: intro program missing" download_missing_intro
+  run_test "download: intro program missing" download_bad_intro missing
+  run_test "download: intro program not a program" download_bad_intro not-a-program
   run_test "download: Maths by mouse at 800x600" download_click Maths 800 600
   run_test "download: English by mouse at 1920x1080" download_click English 1920 1080
 }

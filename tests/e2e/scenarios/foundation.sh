@@ -4,6 +4,7 @@
 # splash), with a screenshot of the first. Sets LAUNCHER_WIN and SPLASH_SEEN ("id WxH" lines).
 wait_launcher_watching_splash() {
   local limit=$1 prefix=$2 w shot_taken=0
+  if [ "$E2E_DESKTOP" = 1 ]; then wait_launcher_watching_splash_in_desktop "$@"; return; fi
   local deadline=$((SECONDS + limit))
   LAUNCHER_WIN=""
   SPLASH_SEEN=""
@@ -27,6 +28,35 @@ wait_launcher_watching_splash() {
   return 1
 }
 
+# Inside the virtual desktop the probe watches, from before the launcher starts, every 10 ms.
+SPLASH_WATCH_PID=""
+watch_for_splash() {
+  [ "$E2E_DESKTOP" = 1 ] || return 0
+  SPLASH_WATCH_LOG="$E2E_ARTIFACTS/logs/$1-windows-seen.txt"
+  e2e_probe --until "$CAPTION_PREFIX" 40 >"$SPLASH_WATCH_LOG" &
+  SPLASH_WATCH_PID=$!
+  sleep 1  # the probe's own start under Wine
+}
+
+wait_launcher_watching_splash_in_desktop() {
+  local limit=$1 prefix=$2 line g
+  LAUNCHER_WIN=""
+  SPLASH_SEEN=""
+  wait "$SPLASH_WATCH_PID"
+  SPLASH_WATCH_PID=""
+  while IFS= read -r line; do
+    case "$line" in *" class=Shell_TrayWnd "*|*" class=tooltips_class32 "*) continue ;; esac
+    case "${line#* text=}" in
+      "$CAPTION_PREFIX"*) LAUNCHER_WIN=${line%% *} ;;
+      *)
+        g=$(sed -n 's/.* rect=\([-0-9]*\),\([-0-9]*\),\([-0-9]*\),\([-0-9]*\) .*/\3 \1 \4 \2/p' <<<"$line")
+        read -r r l b t <<<"$g"
+        SPLASH_SEEN+="${line%% *} $((r - l))x$((b - t))"$'\n' ;;
+    esac
+  done <"$SPLASH_WATCH_LOG"
+  [ -n "$LAUNCHER_WIN" ]
+}
+
 # foundation_edition EDITION_LABEL [make_install options]
 foundation_edition() {
   local label=$1; shift
@@ -39,6 +69,7 @@ foundation_edition() {
     e2e_drives none
   fi
   e2e_install "$@" || return 1
+  watch_for_splash "$prefix"
   e2e_launch "$prefix"
   wait_launcher_watching_splash 30 "$prefix" || fail "no launcher window within 30s" || return 1
   local caption want="$CAPTION_PREFIX ($label)"
@@ -84,7 +115,7 @@ foundation_bad_logo() {
   [ -n "$box" ] || fail "the message was traced but no window shows it" || return 1
   sleep 0.3
   e2e_screenshot "foundation-logo-$how-message" >/dev/null
-  [ -z "$(xdotool search --onlyvisible --name "^$CAPTION_PREFIX" 2>/dev/null)" ] ||
+  [ -z "$(e2e_launcher_windows)" ] ||
     fail "the launcher window is up while the start-up message is still open" || return 1
   local g=($(e2e_window_geometry "$box"))
   xdotool mousemove $((g[0] + g[2] / 2)) $((g[1] + g[3] / 2)) sleep 0.2 key Return
@@ -116,6 +147,38 @@ foundation_missing_database() {
   [ "$LAUNCH_RC" != 0 ] || fail "the launcher ended with exit code 0 without its settings database" || return 1
 }
 
+# At 150 % scaling (144 pixels per inch) the splash takes half again as many screen pixels as its
+# logo has, as the launcher window's design is scaled to the screen.
+foundation_splash_dpi() {
+  e2e_drives none
+  e2e_install || return 1
+  e2e_regedit <<'EOF'
+[HKEY_CURRENT_USER\Control Panel\Desktop]
+"LogPixels"=dword:00000090
+EOF
+  e2e_wine_stop
+  local logo
+  logo=$(identify -format '%wx%h' "$INSTALL_DIR/ELogo.jpg") || fail "cannot read the logo's size" || return 1
+  local want="$(( ${logo%x*} * 3 / 2 ))x$(( ${logo#*x} * 3 / 2 ))"
+  watch_for_splash foundation-dpi
+  e2e_launch foundation-dpi
+  local ok=0
+  wait_launcher_watching_splash 30 foundation-dpi && ok=1
+  e2e_kill_launcher
+  LAUNCH_PID=""
+  e2e_regedit <<'EOF'
+[HKEY_CURRENT_USER\Control Panel\Desktop]
+"LogPixels"=dword:00000060
+EOF
+  e2e_wine_stop
+  [ $ok = 1 ] || fail "no launcher window within 30s at 144 dpi" || return 1
+  local splash_line
+  splash_line=$(printf '%s' "$SPLASH_SEEN" | head -1)
+  [ -n "$splash_line" ] || fail "no splash window was seen at 144 dpi" || return 1
+  [ "${splash_line#* }" = "$want" ] ||
+    fail "at 144 dpi the splash is ${splash_line#* }, expected $want (the ${logo} logo scaled by 1.5)" || return 1
+}
+
 scenario_foundation() {
   e2e_screen 1024 768
   run_test "foundation: download edition window" foundation_edition "Download Version"
@@ -123,4 +186,5 @@ scenario_foundation() {
   run_test "foundation: missing logo" foundation_bad_logo missing
   run_test "foundation: corrupt logo" foundation_bad_logo corrupt
   run_test "foundation: settings database missing" foundation_missing_database
+  run_test "foundation: splash scaled at 144 dpi" foundation_splash_dpi
 }

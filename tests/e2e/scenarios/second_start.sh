@@ -52,7 +52,7 @@ second_start() {
   [ "$(sha1sum <"$INSTALL_DIR/Variables.dor")" = "$record_sum" ] ||
     fail "the settings file changed when the second launcher started" || return 1
   local launchers
-  launchers=$(xdotool search --onlyvisible --name "^$CAPTION_PREFIX" 2>/dev/null | wc -l)
+  launchers=$(e2e_launcher_windows | wc -l)
   [ "$launchers" = 1 ] || fail "$launchers launcher windows, expected one" || return 1
   e2e_running || fail "the first launcher ended when the second one started" || return 1
 

@@ -1,0 +1,263 @@
+// Text values into typed columns: conversions per type, refusals that leave the file as it was,
+// and Memo values that lived outside the row.
+#include <gtest/gtest.h>
+
+#include "jet/builder.h"
+#include "jet/commit.h"
+#include "jet/convert.h"
+#include "jet/data_page.h"
+#include "support.h"
+
+using jet::Bytes;
+using jettest::changedPages;
+using jettest::firstRowValues;
+
+namespace {
+
+// One column of each type the engine converts into, plus an AutoNumber key; Decimal on Jet 4 only.
+Bytes typedFile(jet::Version version) {
+    jet::SettingsDatabaseOptions options;
+    options.version = version;
+    options.columns.clear();
+    for (const char* spec : {"ID:AutoNumber", "Flag:YesNo", "B:Byte", "I:Integer", "L:Long", "S:Single", "D:Double",
+                             "C:Currency", "T:DateTime", "Name:Text(10)", "Code:Char(3)"})
+        options.columns.push_back(jet::parseSettingsColumn(spec));
+    if (version == jet::Version::Jet4) options.columns.push_back(jet::parseSettingsColumn("N:Decimal(10,2)"));
+    return jet::createSettingsDatabase(options);
+}
+
+const char* versionName(jet::Version v) { return v == jet::Version::Jet3 ? "Jet 3" : "Jet 4"; }
+
+}  // namespace
+
+TEST(TypedEdit, TextIsConvertedForEachType) {
+    struct Case {
+        const char* column;
+        const char* text;
+        const char* shown;  // as the engine reads it back
+    };
+    const std::vector<Case> cases = {
+        {"Flag", "True", "1"}, {"Flag", " yes ", "1"}, {"Flag", "ON", "1"}, {"Flag", "1", "1"}, {"Flag", "-1", "1"},
+        {"Flag", "0.5", "1"}, {"Flag", "False", "0"}, {"Flag", "no", "0"}, {"Flag", " Off", "0"}, {"Flag", "0", "0"},
+        {"Flag", "-0.0", "0"},
+        {"B", "0", "0"}, {"B", "255", "255"}, {"B", " 3 ", "3"}, {"B", "2.5", "2"}, {"B", "3.5", "4"},
+        {"B", "-0.4", "0"}, {"B", "254.5", "254"},
+        {"I", "5", "5"}, {"I", "-32768", "-32768"}, {"I", "32767", "32767"}, {"I", "0.5", "0"}, {"I", "1.5", "2"},
+        {"I", "-2.5", "-2"}, {"I", "-3.5", "-4"}, {"I", "2.500001", "3"}, {"I", "1e3", "1000"}, {"I", "+7", "7"},
+        {"I", "32767.4", "32767"}, {"I", ".5", "0"}, {"I", "7.", "7"}, {"I", "0001", "1"},
+        {"L", "-2147483648", "-2147483648"}, {"L", "2147483647", "2147483647"}, {"L", "2147483646.5", "2147483646"},
+        {"S", "0.1", "0.1"}, {"S", "-1.5e10", "-1.5e+10"}, {"S", "1e-50", "0"},
+        {"D", "444.555", "444.555"}, {"D", "-0.25", "-0.25"}, {"D", "1.7976931348623157e308", "1.7976931348623157e+308"},
+        {"D", "1e-400", "0"},
+        {"C", "12.34565", "12.3456"}, {"C", "12.34575", "12.3458"}, {"C", "-1234.5", "-1234.5000"}, {"C", "-0.00005", "0.0000"},
+        {"C", "922337203685477.5807", "922337203685477.5807"}, {"C", "-922337203685477.5808", "-922337203685477.5808"},
+        {"T", "2006-09-04", "2006-09-04 00:00:00"}, {"T", "2006-09-04 08:30:00", "2006-09-04 08:30:00"},
+        {"T", " 2000-02-29 23:59:59 ", "2000-02-29 23:59:59"}, {"T", "1899-12-29 06:00:00", "1899-12-29 06:00:00"},
+        {"T", "0100-01-01", "0100-01-01 00:00:00"}, {"T", "9999-12-31 23:59:59", "9999-12-31 23:59:59"},
+        {"Name", "", ""}, {"Name", " as is ", " as is "},
+        {"Code", "E", "E  "}, {"Code", "abc", "abc"}, {"Code", "", "   "}, {"Code", "€ü", "€ü "},  // fixed-length: padded
+    };
+    const std::vector<Case> decimalCases = {
+        {"N", "-123.455", "-123.46"}, {"N", "123.445", "123.44"}, {"N", "99999999.99", "99999999.99"},
+        {"N", "0.005", "0.00"}, {"N", "0.015", "0.02"}, {"N", "-0.001", "0.00"}, {"N", "7", "7.00"},
+    };
+    for (auto version : {jet::Version::Jet3, jet::Version::Jet4}) {
+        const Bytes original = typedFile(version);
+        auto all = cases;
+        if (version == jet::Version::Jet4) all.insert(all.end(), decimalCases.begin(), decimalCases.end());
+        for (const Case& c : all) {
+            SCOPED_TRACE(std::string(versionName(version)) + ": " + c.column + " = \"" + c.text + "\"");
+            Bytes edited = jettest::edit(original, "Variables", {{c.column, c.text}});
+            auto before = firstRowValues(const_cast<Bytes&>(original), "Variables");
+            auto after = firstRowValues(edited, "Variables");
+            for (auto& [name, value] : before) EXPECT_EQ(after[name], name == c.column ? c.shown : value) << name;
+            // Only the row's page changes, and only when the value does (the row starts at No).
+            const auto pages = changedPages(original, edited, jet::layoutFor(version).pageSize);
+            EXPECT_EQ(pages, before[c.column] == c.shown ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>{6});
+        }
+    }
+}
+
+TEST(TypedEdit, RefusalsNameTheValueAndTheTypeAndWriteNothing) {
+    struct Case {
+        const char* column;
+        std::optional<std::string> text;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"I", "abc", "Type mismatch: \"abc\" cannot be stored in column I (Integer) of table Variables in \"test.mdb\""},
+        {"I", "", "Type mismatch: \"\" cannot be stored in column I (Integer)"},
+        {"I", "  ", "Type mismatch: \"  \" cannot be stored in column I (Integer)"},
+        {"I", "1,5", "Type mismatch: \"1,5\""},   // "." is the decimal point in every locale
+        {"I", "1 2", "Type mismatch: \"1 2\""},
+        {"I", "--1", "Type mismatch: \"--1\""},
+        {"I", "1e", "Type mismatch: \"1e\""},
+        {"I", ".", "Type mismatch: \".\""},
+        {"I", "0x10", "Type mismatch: \"0x10\""},
+        {"I", "32768", "Overflow: \"32768\" is outside the range of column I (Integer) of table Variables in \"test.mdb\""},
+        {"I", "-32769", "Overflow: \"-32769\""},
+        {"I", "32767.5", "Overflow: \"32767.5\""},  // rounds to 32768
+        {"I", "1e99999999", "Overflow: \"1e99999999\""},
+        {"B", "-1", "Overflow: \"-1\" is outside the range of column B (Byte)"},
+        {"B", "255.5", "Overflow: \"255.5\""},
+        {"B", "256", "Overflow: \"256\""},
+        {"L", "2147483648", "Overflow: \"2147483648\" is outside the range of column L (Long Integer)"},
+        {"L", "-2147483648.6", "Overflow"},
+        {"C", "922337203685477.58075", "Overflow: \"922337203685477.58075\" is outside the range of column C (Currency)"},
+        {"S", "3.5e38", "Overflow: \"3.5e38\" is outside the range of column S (Single)"},
+        {"D", "1e309", "Overflow: \"1e309\" is outside the range of column D (Double)"},
+        {"D", "nan", "Type mismatch: \"nan\""},
+        {"D", "inf", "Type mismatch: \"inf\""},
+        {"T", "2006-9-4", "Type mismatch: \"2006-9-4\" cannot be stored in column T (Date/Time)"},
+        {"T", "04/09/2006", "Type mismatch: \"04/09/2006\""},
+        {"T", "2006-02-29", "Type mismatch: \"2006-02-29\""},
+        {"T", "2006-09-04T08:30:00", "Type mismatch"},
+        {"T", "2006-09-04 24:00:00", "Type mismatch"},
+        {"T", "2006-09-04 08:30", "Type mismatch"},
+        {"T", "0099-12-31", "Type mismatch"},
+        {"T", "", "Type mismatch"},
+        {"T", "38964", "Type mismatch"},
+        {"Flag", "maybe", "Type mismatch: \"maybe\" cannot be stored in column Flag (Yes/No)"},
+        {"Flag", "", "Type mismatch: \"\" cannot be stored in column Flag (Yes/No)"},
+        {"Flag", "Y", "Type mismatch"},
+        {"Flag", std::nullopt, "Cannot set column Flag (Yes/No) of table Variables in \"test.mdb\" to NULL: a Yes/No column holds Yes or No"},
+        {"ID", "5", "Cannot set column ID (AutoNumber) of table Variables in \"test.mdb\": the database engine assigns its values"},
+        {"Name", "elevenchars", "Field too small for the value of column Name of table Variables"},
+        {"Code", "abcd", "Field too small for the value of column Code of table Variables: 4 characters, the column holds 3"},
+    };
+    for (auto version : {jet::Version::Jet3, jet::Version::Jet4}) {
+        const Bytes original = typedFile(version);
+        auto all = cases;
+        if (version == jet::Version::Jet4)
+            all.push_back({"N", "123456789.1", "Overflow: \"123456789.1\" is outside the range of column N (Decimal(10,2))"});
+        for (const Case& c : all) {
+            SCOPED_TRACE(std::string(versionName(version)) + ": " + c.column + " = " + c.text.value_or("NULL"));
+            fake::MemoryFile file(original);
+            std::string error;
+            try {
+                jet::Database db(file, "test.mdb", "");
+                auto t = db.table("Variables");
+                // A good value first: one refusal and none of the changes is written.
+                db.update(t, *db.firstRow(t), {{"Name", "first"}, {c.column, c.text}});
+            } catch (const jet::Error& e) {
+                error = e.what();
+            }
+            EXPECT_NE(error.find(c.message), std::string::npos) << error;
+            EXPECT_EQ(file.faults().writes, 0);
+            EXPECT_TRUE(file.bytes() == original);
+        }
+    }
+}
+
+TEST(TypedEdit, AccessMadeColumnsThatAreNotTheEnginesToSetAreRefused) {
+    LOAD_FIXTURE(jet4, "V2000/testV2000.mdb");
+    LOAD_FIXTURE(secured, "V2000/withPasswordV2000.mdb");
+    const auto error = [&](const Bytes& bytes, const char* password, const std::string& table, const std::string& column) {
+        fake::MemoryFile file(bytes);
+        try {
+            jet::Database db(file, "sample.mdb", password);
+            auto t = db.table(table);
+            auto row = db.firstRow(t);
+            if (!row) return std::string("no rows");
+            db.update(t, *row, {{column, "1"}});
+        } catch (const jet::Error& e) {
+            EXPECT_TRUE(file.bytes() == bytes);
+            return std::string(e.what());
+        }
+        return std::string("accepted");
+    };
+    EXPECT_EQ(error(secured, "password", "Table1", "ID"),
+              "Cannot set column ID (AutoNumber) of table Table1 in \"sample.mdb\": the database engine assigns its values");
+    EXPECT_EQ(error(secured, "password", "MSysNameMap", "GUID"),
+              "Cannot set column GUID (Replication ID) of table MSysNameMap in \"sample.mdb\": the database engine assigns its "
+              "values");
+    EXPECT_EQ(error(jet4, "", "MSysObjects", "Id"),
+              "Cannot set column Id (Long Integer) of table MSysObjects in \"sample.mdb\": the column is part of index Id, "
+              "which would be left out of date");
+    EXPECT_EQ(error(jet4, "", "MSysObjects", "Owner"),
+              "Cannot set column Owner (Binary) of table MSysObjects in \"sample.mdb\": text can be stored only in Text, "
+              "Memo, Yes/No, number and Date/Time columns");
+}
+
+namespace {
+
+// A settings table whose Memo column holds a value in a long-value row (page 7).
+Bytes fileWithLongMemo(jet::Version version) {
+    jet::SettingsDatabaseOptions options;
+    options.version = version;
+    options.columns = {jet::parseSettingsColumn("Name:Text(20)"), jet::parseSettingsColumn("Notes:Memo")};
+    options.columns[0].value = "kept";
+    options.columns[1].value = std::string(300, 'm') + " end";
+    options.columns[1].storedOutside = true;
+    return jet::createSettingsDatabase(options);
+}
+
+std::uint16_t slotEntry(const Bytes& file, jet::Version version, std::uint32_t page, std::size_t slot) {
+    const auto& L = jet::layoutFor(version);
+    const std::size_t at = page * L.pageSize + L.data.rowTable + 2 * slot;
+    return static_cast<std::uint16_t>(file[at] | file[at + 1] << 8);
+}
+
+}  // namespace
+
+TEST(TypedEdit, AMemoStoredOutsideTheRowIsReplacedInlineAndItsRowsFreedAfterwards) {
+    for (auto version : {jet::Version::Jet3, jet::Version::Jet4}) {
+        SCOPED_TRACE(versionName(version));
+        const Bytes original = fileWithLongMemo(version);
+        const std::size_t pageSize = jet::layoutFor(version).pageSize;
+        ASSERT_EQ(firstRowValues(const_cast<Bytes&>(original), "Variables")["Notes"], std::string(300, 'm') + " end");
+        ASSERT_EQ(slotEntry(original, version, 7, 0) & 0xC000, 0);
+
+        for (const std::optional<std::string>& value : {std::optional<std::string>("short now"), std::optional<std::string>()}) {
+            Bytes edited = jettest::edit(original, "Variables", {{"Notes", value}});
+            auto after = firstRowValues(edited, "Variables");
+            EXPECT_EQ(after["Notes"], value.value_or("<NULL>"));
+            EXPECT_EQ(after["Name"], "kept");
+            EXPECT_EQ(changedPages(original, edited, pageSize), (std::vector<std::uint32_t>{6, 7}));
+            EXPECT_EQ(slotEntry(edited, version, 7, 0) & 0xC000, 0xC000);  // deleted, as Access marks it
+        }
+
+        // The row's page is written first. When the long-value page's commit then fails and is put back,
+        // the edit stands and the old rows are left unused: an orphan, never a pointer to a freed row.
+        fake::MemoryFile file(original);
+        jet::Database db(file, "test.mdb", "");
+        auto t = db.table("Variables");
+        auto row = db.firstRow(t);
+        file.faults().failWrite(2);
+        db.update(t, *row, {{"Notes", "short now"}});
+        EXPECT_EQ(changedPages(original, file.bytes(), pageSize), std::vector<std::uint32_t>{6});
+        Bytes after = file.bytes();
+        EXPECT_EQ(firstRowValues(after, "Variables")["Notes"], "short now");
+
+        // When the row's own commit fails, nothing changes at all.
+        fake::MemoryFile failing(original);
+        jet::Database db2(failing, "test.mdb", "");
+        auto t2 = db2.table("Variables");
+        auto row2 = db2.firstRow(t2);
+        failing.faults().failWrite(1);
+        EXPECT_THROW(db2.update(t2, *row2, {{"Notes", "short now"}}), jet::CommitError);
+        EXPECT_TRUE(failing.bytes() == original);
+    }
+}
+
+TEST(TypedEdit, AMemoWhosePointerLeadsNowhereIsRefusedUntouched) {
+    for (auto version : {jet::Version::Jet3, jet::Version::Jet4}) {
+        SCOPED_TRACE(versionName(version));
+        Bytes damaged = fileWithLongMemo(version);
+        const std::size_t pageSize = jet::layoutFor(version).pageSize;
+        damaged[7 * pageSize + jet::kDataPageTdef] = 5;  // the long-value page claims to be table data
+        fake::MemoryFile file(damaged);
+        std::string error;
+        try {
+            jet::Database db(file, "test.mdb", "");
+            auto t = db.table("Variables");
+            db.update(t, *db.firstRow(t), {{"Notes", "x"}});
+        } catch (const jet::Error& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find("long value of column Notes of table Variables in \"test.mdb\": it points to page 7"),
+                  std::string::npos)
+            << error;
+        EXPECT_TRUE(file.bytes() == damaged);
+    }
+}
