@@ -8,7 +8,6 @@
 
 #include "platform/picture_cache.h"
 #include "platform/win32/message_target.h"
-#include "platform/win32/winmm_on_demand.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_window.h"
 
@@ -188,8 +187,6 @@ void Win32Platform::waitForEvents(double maxSeconds) {
 }
 
 void Win32Platform::runEventLoop() {
-    // Start-up is over: the sound a click plays can get ready meanwhile.
-    prepareSoundInBackground();
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) dispatch(msg);
 }

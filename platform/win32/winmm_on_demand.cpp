@@ -3,8 +3,6 @@
 // sound functions are therefore bound here, by their import names, to stand-ins that load the
 // library at their first call: the callers keep calling them as declared, and the library stays
 // out of the program's import table as long as nothing else of it is used.
-#include "platform/win32/winmm_on_demand.h"
-
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -38,22 +36,7 @@ BOOL WINAPI sndPlaySoundW_(LPCWSTR sound, UINT flags) {
     return f != nullptr && f(sound, flags);
 }
 
-DWORD WINAPI prepareSound(void*) {
-    // Asking for the devices starts the sound system and its driver.
-    if (auto count = bound<UINT(WINAPI*)()>("waveOutGetNumDevs")) count();
-    return 0;
-}
-
 }  // namespace
-
-void platform::win32::prepareSoundInBackground() {
-    static const bool started = [] {
-        HANDLE thread = CreateThread(nullptr, 0, prepareSound, nullptr, 0, nullptr);
-        if (thread != nullptr) CloseHandle(thread);
-        return true;
-    }();
-    (void)started;
-}
 
 // The import-table slots the declarations (dllimport) call through.
 extern "C" {
