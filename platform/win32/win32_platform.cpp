@@ -1,13 +1,13 @@
 #include "platform/win32/win32_platform.h"
 
 #include <windows.h>
-#include <mmsystem.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/picture_cache.h"
 #include "platform/win32/message_target.h"
+#include "platform/win32/sound.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_window.h"
 
@@ -222,7 +222,7 @@ void Win32Platform::showTaskbar() {
 void Win32Platform::playSound(const std::string& path) {
     // Synchronous; the default sound when the file cannot be played. By the wide path, so that any
     // install folder name plays.
-    PlaySoundW(widen(path).c_str(), nullptr, SND_FILENAME | SND_SYNC);
+    playSoundFile(widen(path));
 }
 
 std::string Win32Platform::systemDirectory() {
