@@ -11,8 +11,13 @@ taskbar_handoff() {
   e2e_install || return 1
   local before="$E2E_WORK/taskbar.before.json"
   e2e_settings_dump >"$before" 2>/dev/null || fail "cannot read the fresh settings record" || return 1
-  local bar
-  bar=$(taskbar_state)
+  local bar k
+  # The desktop and its taskbar come up with the session's first program: give them a moment.
+  for k in $(seq 25); do
+    bar=$(taskbar_state)
+    case "$bar" in *" visible=1 "*) break ;; esac
+    sleep 0.2
+  done
   case "$bar" in *" visible=1 "*) ;; *) fail "the desktop shows no taskbar: [$bar]"; return 1 ;; esac
   e2e_launch taskbar
   local win
