@@ -155,15 +155,15 @@ Column asRead(const Layout& L, const NewColumn& n) {
 
 }  // namespace
 
-SettingsColumn parseSettingsColumn(const std::string& spec) {
-    const auto colon = spec.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == spec.size())
-        fail("\"" + spec + "\" is not NAME:TYPE");
+SettingsColumn parseSettingsColumn(const std::string& definition) {
+    const auto colon = definition.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == definition.size())
+        fail("\"" + definition + "\" is not NAME:TYPE");
     SettingsColumn c;
-    c.name = spec.substr(0, colon);
-    const std::string type = lower(spec.substr(colon + 1));
+    c.name = definition.substr(0, colon);
+    const std::string type = lower(definition.substr(colon + 1));
     auto bad = [&]() -> SettingsColumn {
-        fail("Column " + c.name + ": unknown type \"" + spec.substr(colon + 1) +
+        fail("Column " + c.name + ": unknown type \"" + definition.substr(colon + 1) +
              "\" (Text, Text(n), Char(n), Memo, YesNo, Byte, Integer, Long, Single, Double, Currency, DateTime, "
              "Decimal(p,s), AutoNumber)");
     };

@@ -27,7 +27,7 @@ struct SettingsColumn {
 // NAME:TYPE as `settingsdb create --column` takes it. TYPE, in any letter case: Text, Text(n),
 // Char(n) (fixed-length text), Memo, YesNo, Byte, Integer, Long, Single, Double, Currency, DateTime, Decimal(p,s) (Jet 4),
 // AutoNumber. Throws Error naming what is wrong.
-SettingsColumn parseSettingsColumn(const std::string& spec);
+SettingsColumn parseSettingsColumn(const std::string& definition);
 
 struct SettingsDatabaseOptions {
     Version version = Version::Jet3;

@@ -20,10 +20,10 @@ jet::Bytes newDatabase(jet::Version version, bool typed = false) {
     options.password = "tv5q06";
     if (typed) {
         options.columns.clear();
-        for (const char* spec : {"ID:AutoNumber", "CDPath:Text(255)", "Practicetype:Text(50)", "TermSelected:Integer",
+        for (const char* definition : {"ID:AutoNumber", "CDPath:Text(255)", "Practicetype:Text(50)", "TermSelected:Integer",
                                  "LevelSelected:Integer", "HDPath:Text(255)", "WinSys:Text(255)", "CDDrive:Text(1)",
                                  "CDDriveSpecified:YesNo", "Installed:DateTime"})
-            options.columns.push_back(jet::parseSettingsColumn(spec));
+            options.columns.push_back(jet::parseSettingsColumn(definition));
     }
     return jet::createSettingsDatabase(options);
 }

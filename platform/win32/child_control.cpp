@@ -6,14 +6,14 @@ namespace platform::win32 {
 namespace {
 
 HFONT createDesignFont(const FontSpec& font, const CanvasLayout& layout) {
-    LOGFONTW spec{};
-    spec.lfHeight = -layout.fontPixels(font.points);  // negative: character height, as points are
-    spec.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
-    spec.lfCharSet = DEFAULT_CHARSET;
-    spec.lfQuality = CLEARTYPE_QUALITY;
+    LOGFONTW logfont{};
+    logfont.lfHeight = -layout.fontPixels(font.points);  // negative: character height, as points are
+    logfont.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
+    logfont.lfCharSet = DEFAULT_CHARSET;
+    logfont.lfQuality = CLEARTYPE_QUALITY;
     std::wstring face = widen(font.face.empty() ? std::string("Arial") : font.face);
-    wcsncpy(spec.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    return CreateFontIndirectW(&spec);
+    wcsncpy(logfont.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    return CreateFontIndirectW(&logfont);
 }
 
 }  // namespace

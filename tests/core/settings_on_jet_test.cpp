@@ -35,7 +35,7 @@ struct JetLaunch {
         options.version = version;
         options.password = kPassword;
         if (!columns.empty()) options.columns.clear();
-        for (const std::string& spec : columns) options.columns.push_back(jet::parseSettingsColumn(spec));
+        for (const std::string& definition : columns) options.columns.push_back(jet::parseSettingsColumn(definition));
         for (auto& column : options.columns) {
             if (column.name == "CDDrive") column.value = "X";
             if (column.name == "CDDriveSpecified") column.value = "0";
@@ -118,12 +118,12 @@ TEST(SettingsOnJet, ATypedTableGetsTheValuesConvertedAndItsOtherColumnsKept) {
 
 TEST(SettingsOnJet, AValueItsColumnCannotTakeIsReportedStartsNothingAndLeavesTheFile) {
     // Tables that type a column the hand-off writes as something its text is not.
-    for (const char* spec : {"WinSys:DateTime", "HDPath:Currency", "Practicetype:Integer"}) {
-        SCOPED_TRACE(spec);
+    for (const char* definition : {"WinSys:DateTime", "HDPath:Currency", "Practicetype:Integer"}) {
+        SCOPED_TRACE(definition);
         auto columns = kTypedColumns;
-        const std::string name = std::string(spec).substr(0, std::string(spec).find(':'));
+        const std::string name = std::string(definition).substr(0, std::string(definition).find(':'));
         for (auto& c : columns)
-            if (c.rfind(name + ":", 0) == 0) c = spec;
+            if (c.rfind(name + ":", 0) == 0) c = definition;
         JetLaunch run(jet::Version::Jet4, false, columns);
         ASSERT_FALSE(run.launch.start());
         const auto before = run.machine.fileBytes(kDatabase);

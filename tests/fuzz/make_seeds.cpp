@@ -28,9 +28,9 @@ int main(int argc, char** argv) {
         typed.creationDate = 45000.5;
         typed.columns.clear();
         const bool jet4 = version == jet::Version::Jet4;
-        for (const char* spec : {jet4 ? "When:DateTime" : "Notes:Memo", jet4 ? "Share:Decimal(12,4)" : "Flag:YesNo",
+        for (const char* definition : {jet4 ? "When:DateTime" : "Notes:Memo", jet4 ? "Share:Decimal(12,4)" : "Flag:YesNo",
                                  jet4 ? "Fee:Currency" : "Term:Integer", "Name:Text(20)", "Ratio:Double", "ID:AutoNumber"})
-            typed.columns.push_back(jet::parseSettingsColumn(spec));
+            typed.columns.push_back(jet::parseSettingsColumn(definition));
         if (!jet4) {
             typed.columns[0].value = std::string(200, 'n');
             typed.columns[0].storedOutside = true;

@@ -19,9 +19,9 @@ Bytes typedFile(jet::Version version) {
     jet::SettingsDatabaseOptions options;
     options.version = version;
     options.columns.clear();
-    for (const char* spec : {"ID:AutoNumber", "Flag:YesNo", "B:Byte", "I:Integer", "L:Long", "S:Single", "D:Double",
+    for (const char* definition : {"ID:AutoNumber", "Flag:YesNo", "B:Byte", "I:Integer", "L:Long", "S:Single", "D:Double",
                              "C:Currency", "T:DateTime", "Name:Text(10)", "Code:Char(3)"})
-        options.columns.push_back(jet::parseSettingsColumn(spec));
+        options.columns.push_back(jet::parseSettingsColumn(definition));
     if (version == jet::Version::Jet4) options.columns.push_back(jet::parseSettingsColumn("N:Decimal(10,2)"));
     return jet::createSettingsDatabase(options);
 }

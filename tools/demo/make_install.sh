@@ -151,11 +151,11 @@ make_assets() {
   background "$tmp/Graphics/Tq/ESub78.jpg" ESub78 "Tavimo Tutorelle - Secondary" &
   wait
   # file stem, width, height, subject, emblem
-  local spec
-  for spec in "DEng 153 169 English Aa" "DMaths 153 169 Maths 1+2" "DSc 169 169 Science H2O" \
+  local definition
+  for definition in "DEng 153 169 English Aa" "DMaths 153 169 Maths 1+2" "DSc 169 169 Science H2O" \
               "DHist 185 169 History 1066" "DGeog 185 169 Geog N-S"; do
     # shellcheck disable=SC2086
-    set -- $spec
+    set -- $definition
     subject_button "$tmp/Graphics/Tq/${1}1.gif" "$2" "$3" "${SUBJECT_COLOUR[$4]}" "$4" "$5" 0 &
     subject_button "$tmp/Graphics/Tq/${1}2.gif" "$2" "$3" "${SUBJECT_COLOUR[$4]}" "$4" "$5" 1 &
     wait

@@ -33,10 +33,10 @@ install_contents() {
       fail "$f.jpg background is rgb(${px[*]:1}), expected ${BACKGROUND_COLOUR[$f]}" || return 1
   done
   # stem size subject
-  local spec
-  for spec in "DEng 153x169 English" "DMaths 153x169 Maths" "DSc 169x169 Science" "DHist 185x169 History" \
+  local entry
+  for entry in "DEng 153x169 English" "DMaths 153x169 Maths" "DSc 169x169 Science" "DHist 185x169 History" \
               "DGeog 185x169 Geog"; do
-    set -- $spec
+    set -- $entry
     local look w=${2%x*} h=${2#*x}
     for look in 1 2; do
       local gif="$dir/Graphics/Tq/$1$look.gif"
