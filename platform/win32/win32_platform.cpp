@@ -1,6 +1,7 @@
 #include "platform/win32/win32_platform.h"
 
 #include <windows.h>
+#include <imm.h>
 
 #include <algorithm>
 #include <cmath>
@@ -102,7 +103,12 @@ void dispatch(MSG& msg) {
 
 }  // namespace
 
-Win32Platform::Win32Platform() { enablePerMonitorDpi(); }
+Win32Platform::Win32Platform() {
+    enablePerMonitorDpi();
+    // Nothing here takes typed text, so the thread needs no input method: without one, giving a
+    // button the keyboard focus does not start the input method's machinery for nothing.
+    ImmDisableIME(0);
+}
 
 std::string Win32Platform::matchNormalFile(const std::string& path) {
     WIN32_FIND_DATAW found{};

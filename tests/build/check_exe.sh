@@ -43,7 +43,7 @@ else
 fi
 
 # --- imports: Windows system DLLs only ---
-allowed='^(kernel32|user32|gdi32|msimg32|winmm|shell32|ole32|oleaut32|comctl32|comdlg32|advapi32|shlwapi|uxtheme|msvcrt|ucrtbase|version|ws2_32|api-ms-win-.*|ext-ms-win-.*)\.dll$'
+allowed='^(kernel32|user32|gdi32|msimg32|winmm|imm32|shell32|ole32|oleaut32|comctl32|comdlg32|advapi32|shlwapi|uxtheme|msvcrt|ucrtbase|version|ws2_32|api-ms-win-.*|ext-ms-win-.*)\.dll$'
 imports=$("$OBJDUMP" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name:[[:space:]]*//p' | tr 'A-Z' 'a-z' | sort -u)
 if [ -z "$imports" ]; then
   fail "no imported DLLs found (objdump could not read $exe?)"
