@@ -9,13 +9,8 @@
 namespace platform::win32 {
 namespace {
 
-LRESULT CALLBACK routeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* target = reinterpret_cast<MessageTarget*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (target == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+// An error that escapes a handler would otherwise unwind into the system's message dispatch.
+LRESULT deliver(MessageTarget* target, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     try {
         return target->handleMessage(hwnd, message, wParam, lParam);
     } catch (const std::exception& e) {
@@ -23,6 +18,16 @@ LRESULT CALLBACK routeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     } catch (...) {
         failHard("An unexpected error occurred.", GetAncestor(hwnd, GA_ROOT));
     }
+}
+
+LRESULT CALLBACK routeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* target = reinterpret_cast<MessageTarget*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (target == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+    return deliver(target, hwnd, message, wParam, lParam);
 }
 
 // The window procedure of the system class a subclassed window was created with.
@@ -37,13 +42,7 @@ LRESULT CALLBACK routeSubclassed(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         return CallWindowProcW(original, hwnd, message, wParam, lParam);
     }
     if (target == nullptr) return CallWindowProcW(original, hwnd, message, wParam, lParam);
-    try {
-        return target->handleMessage(hwnd, message, wParam, lParam);
-    } catch (const std::exception& e) {
-        failHard(e.what(), GetAncestor(hwnd, GA_ROOT));
-    } catch (...) {
-        failHard("An unexpected error occurred.", GetAncestor(hwnd, GA_ROOT));
-    }
+    return deliver(target, hwnd, message, wParam, lParam);
 }
 
 }  // namespace
