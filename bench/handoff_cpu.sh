@@ -32,11 +32,7 @@ export E2E_ARTIFACTS="$root/artifacts/bench-handoff-cpu"
 export E2E_MENU_BUTTONS_ONLY=1
 # shellcheck source=../tests/e2e/lib.sh
 source "$root/tests/e2e/lib.sh"
-mkdir -p "$root/build"
-exec 9>"$root/build/e2e.lock"
-flock -w 900 9 || { echo "bench: an end-to-end run holds build/e2e.lock" >&2; exit 1; }
-rm -rf "$E2E_ARTIFACTS"
-mkdir -p "$E2E_ARTIFACTS/logs"
+e2e_bench_begin bench || exit 1
 LAUNCHER_EXE=$after
 e2e_find_programs || exit 1
 builds=(after)

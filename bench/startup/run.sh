@@ -40,11 +40,7 @@ export E2E_MENU_BUTTONS_ONLY=1  # the menu counts as painted once its buttons sh
 # shellcheck source=../../tests/e2e/lib.sh
 source "$root/tests/e2e/lib.sh"
 # Not alongside an end-to-end run: both would time each other.
-mkdir -p "$root/build"
-exec 9>"$root/build/e2e.lock"
-flock -w 900 9 || { echo "bench: an end-to-end run holds build/e2e.lock" >&2; exit 1; }
-rm -rf "$E2E_ARTIFACTS"
-mkdir -p "$E2E_ARTIFACTS/logs"
+e2e_bench_begin bench || exit 1
 e2e_find_programs || exit 1
 SCREEN_PROBE=${SCREEN_PROBE:-$root/build/host/tools/screen_probe/screen_probe}
 [ -x "$SCREEN_PROBE" ] || { echo "bench: $SCREEN_PROBE not built (cmake --build --preset host)" >&2; exit 1; }

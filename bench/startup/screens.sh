@@ -11,11 +11,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 export E2E_ARTIFACTS="$root/artifacts/bench-screens"
 # shellcheck source=../../tests/e2e/lib.sh
 source "$root/tests/e2e/lib.sh"
-mkdir -p "$root/build"
-exec 9>"$root/build/e2e.lock"
-flock -w 900 9 || { echo "screens: an end-to-end run holds build/e2e.lock" >&2; exit 1; }
-rm -rf "$E2E_ARTIFACTS"
-mkdir -p "$E2E_ARTIFACTS/logs"
+e2e_bench_begin screens || exit 1
 e2e_find_programs || exit 1
 BASELINE_EXE=${BASELINE_EXE:-${BASELINE_DIR:+$BASELINE_DIR/build/windows/launcher.exe}}
 [ -n "$BASELINE_EXE" ] && [ -f "$BASELINE_EXE" ] || { echo "screens: set BASELINE_EXE or BASELINE_DIR" >&2; exit 2; }

@@ -16,11 +16,7 @@ export E2E_ARTIFACTS="$root/artifacts/bench-trace"
 out=${1:-$E2E_ARTIFACTS/launcher.trace}
 # shellcheck source=../../tests/e2e/lib.sh
 source "$root/tests/e2e/lib.sh"
-mkdir -p "$root/build"
-exec 9>"$root/build/e2e.lock"
-flock -w 900 9 || { echo "trace: an end-to-end run holds build/e2e.lock" >&2; exit 1; }
-rm -rf "$E2E_ARTIFACTS"
-mkdir -p "$E2E_ARTIFACTS/logs"
+e2e_bench_begin trace || exit 1
 e2e_find_programs || exit 1
 E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/launcher-trace.XXXXXX")
 cleanup() { e2e_kill_launcher; e2e_wine_stop; e2e_stop_xvfb; rm -rf "$E2E_WORK"; }

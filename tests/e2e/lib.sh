@@ -24,6 +24,18 @@ E2E_DESKTOP=${E2E_DESKTOP:-0}
 log() { printf '%s\n' "$*" >&2; }
 die() { log "e2e: $*"; exit 2; }
 
+# ---- benchmarks ------------------------------------------------------------------------------
+
+# For the benchmarks and the trace: one Wine run of this checkout at a time (they wait for each
+# other on build/e2e.lock), in a fresh artifacts folder. NAME prefixes the message if it waits too long.
+e2e_bench_begin() {
+  mkdir -p "$E2E_ROOT/build"
+  exec 9>"$E2E_ROOT/build/e2e.lock"
+  flock -w 900 9 || { echo "$1: an end-to-end run holds build/e2e.lock" >&2; return 1; }
+  rm -rf "$E2E_ARTIFACTS"
+  mkdir -p "$E2E_ARTIFACTS/logs"
+}
+
 # ---- built programs ---------------------------------------------------------------------------
 
 # Paths of the built programs; each may be overridden from the environment.
