@@ -40,10 +40,7 @@ builds=(after)
 declare -A EXE=([before]=$before [after]=$after)
 for b in "${builds[@]}"; do [ -f "${EXE[$b]}" ] || { echo "bench: no ${EXE[$b]}" >&2; exit 1; }; done
 
-E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/launcher-bench.XXXXXX")
-cleanup() { e2e_kill_launcher; e2e_wine_stop; e2e_stop_xvfb; rm -rf "$E2E_WORK"; }
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+e2e_bench_workspace bench
 
 ticks_per_second=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }

@@ -28,10 +28,7 @@ VARIANTS=(new)
 [ -n "$BASELINE_EXE" ] && VARIANTS+=(old)
 exe_of() { if [ "$1" = old ]; then echo "$BASELINE_EXE"; else echo "$LAUNCHER_EXE"; fi; }
 
-E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/launcher-memory.XXXXXX")
-cleanup() { e2e_kill_launcher; e2e_wine_stop; e2e_stop_xvfb; rm -rf "$E2E_WORK"; }
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+e2e_bench_workspace memory
 
 e2e_screen 1920 1080
 e2e_prefix_init || exit 1

@@ -16,10 +16,7 @@ e2e_find_programs || exit 1
 BASELINE_EXE=${BASELINE_EXE:-${BASELINE_DIR:+$BASELINE_DIR/build/windows/launcher.exe}}
 [ -n "$BASELINE_EXE" ] && [ -f "$BASELINE_EXE" ] || { echo "screens: set BASELINE_EXE or BASELINE_DIR" >&2; exit 2; }
 
-E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/launcher-screens.XXXXXX")
-cleanup() { e2e_kill_launcher; e2e_wine_stop; e2e_stop_xvfb; rm -rf "$E2E_WORK"; }
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+e2e_bench_workspace screens
 
 shoot() {  # shoot VARIANT EXE: the two screens of one run
   local v=$1 exe=$2 size

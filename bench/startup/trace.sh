@@ -18,10 +18,7 @@ out=${1:-$E2E_ARTIFACTS/launcher.trace}
 source "$root/tests/e2e/lib.sh"
 e2e_bench_begin trace || exit 1
 e2e_find_programs || exit 1
-E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/launcher-trace.XXXXXX")
-cleanup() { e2e_kill_launcher; e2e_wine_stop; e2e_stop_xvfb; rm -rf "$E2E_WORK"; }
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+e2e_bench_workspace trace
 
 e2e_screen 1024 768
 e2e_prefix_init || exit 1

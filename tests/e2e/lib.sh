@@ -36,6 +36,14 @@ e2e_bench_begin() {
   mkdir -p "$E2E_ARTIFACTS/logs"
 }
 
+# A work folder of the run's own (E2E_WORK), and on exit or interruption: the launcher stopped,
+# Wine and the X server ended, the folder removed.
+e2e_bench_workspace() {
+  E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/launcher-$1.XXXXXX")
+  trap 'e2e_kill_launcher; e2e_wine_stop; e2e_stop_xvfb; rm -rf "$E2E_WORK"' EXIT
+  trap 'exit 130' INT TERM
+}
+
 # ---- built programs ---------------------------------------------------------------------------
 
 # Paths of the built programs; each may be overridden from the environment.
