@@ -12,7 +12,7 @@
 # and "after" are measured side by side. LAUNCHER_EXE and REFERENCE_EXE override the others.
 #
 # Rounds alternate launcher, [baseline,] reference ... and report medians of:
-#   window   start of the process -> its full-screen window is mapped (both programs)
+#   window   start of the process -> its full-screen window is mapped (both programs; the X map event)
 #   menu     start -> the subject menu is painted (the three buttons' centres polled every 2 ms)
 #   handoff  click on a subject -> intro program started, less the wait. The click's moment is
 #            seen on the screen (the pointer's arrival shows the button's selected look; the
@@ -70,22 +70,13 @@ trap 'exit 130' INT TERM
 now() { date +%s.%N; }
 elapsed_ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%d", (b - a) * 1000 + 0.5 }'; }
 
-# Polls for a visible window whose name matches REGEX (and that is not in SKIP) every 10 ms;
-# prints its id. xdotool's own --sync waits too long between looks for timing.
-poll_window() {
-  local regex=$1 limit=$2 skip=${3:-} deadline w
-  deadline=$(awk -v t="$(now)" -v l="$limit" 'BEGIN { printf "%.3f", t + l }')
-  while :; do
-    for w in $(xdotool search --onlyvisible --name "$regex" 2>/dev/null); do
-      [ "$w" = "$E2E_ROOT_WINDOW" ] && continue
-      case " $skip " in *" $w "*) continue ;; esac
-      echo "$w"; return 0
-    done
-    awk -v t="$(now)" -v d="$deadline" 'BEGIN { exit !(t > d) }' && return 1
-    sleep 0.01
-  done
+# Starts a probe that sees the X server map a top-level window named like REGEX; its output
+# file then holds the milliseconds from the probe's start. The map event is exact where polling
+# the window list with xdotool lagged by tens of milliseconds, the more the more windows there are.
+start_map_probe() {
+  "$SCREEN_PROBE" 30000 --mapped "$1" >"$2" 2>"$2.err" &
+  MAP_PROBE_PID=$!
 }
-
 e2e_screen 1024 768
 e2e_prefix_init || exit 1
 e2e_drives none
@@ -103,7 +94,7 @@ settings_stamp() { stat -c %Y.%y "$INSTALL_DIR/Variables.dor" 2>/dev/null; }
 # named by the arguments (window, menu, background -> menu, click -> intro less the wait,
 # end of the wait -> intro started); "-" skips one.
 launcher_round() {
-  local win_var=$1 menu_var=$2 shown_var=$3 handoff_var=$4 after_var=$5 t0 t1 t2 t3 t4 tw
+  local win_var=$1 menu_var=$2 shown_var=$3 handoff_var=$4 after_var=$5 t3 t4 tw
   rm -f "$INSTALL_DIR/intro-started.log"
   xdotool mousemove 0 0
   # The probe watches the three buttons' centres from the moment the launcher starts.
@@ -120,13 +111,11 @@ launcher_round() {
   c=($(e2e_design_centre $(e2e_screen_size) 11400 8400 0 0))
   "$SCREEN_PROBE" 30000 "${c[0]},${c[1]},${BACKGROUND_COLOUR[ESub3456]#\#}" >"$E2E_WORK/probe-bg.out" 2>/dev/null &
   local bg_pid=$!
-  t0=$(now)
+  start_map_probe "^$CAPTION_PREFIX" "$E2E_WORK/probe-map.out"
   e2e_launch bench
-  poll_window "^$CAPTION_PREFIX" 30 >/dev/null || { echo "bench: no launcher window" >&2; return 1; }
-  t1=$(now)
+  wait "$MAP_PROBE_PID" || { echo "bench: no launcher window: $(cat "$E2E_WORK/probe-map.out.err")" >&2; return 1; }
   wait "$probe_pid" || { echo "bench: menu not painted: $(cat "$E2E_WORK/probe.err")" >&2; return 1; }
   wait "$bg_pid" || { echo "bench: background never painted" >&2; return 1; }
-  t2=$(awk -v t="$t0" -v ms="$(cat "$E2E_WORK/probe.out")" 'BEGIN { printf "%.3f", t + ms / 1000 }')
   local shown_to_menu=$(( $(cat "$E2E_WORK/probe.out") - $(cat "$E2E_WORK/probe-bg.out") ))
   # The click. xdotool takes about 0.1 s to start, so the moment it clicks is seen instead: it
   # moves the pointer onto Maths, whose selected look (a yellow border) a probe watches for,
@@ -157,8 +146,8 @@ launcher_round() {
   done
   t4=$(now)
   e2e_wait_exit 20 || { echo "bench: the launcher did not end" >&2; return 1; }
-  push "$win_var" "$(elapsed_ms "$t0" "$t1")"
-  push "$menu_var" "$(elapsed_ms "$t0" "$t2")"
+  push "$win_var" "$(cat "$E2E_WORK/probe-map.out")"
+  push "$menu_var" "$(cat "$E2E_WORK/probe.out")"
   push "$shown_var" "$shown_to_menu"
   [ -n "$tw" ] || { echo "bench: the hand-off's record write was not seen" >&2; return 1; }
   # What is left once the wait is taken off: the click to the write, and the wait's end to the
@@ -171,16 +160,16 @@ launcher_round() {
 }
 
 reference_round() {
-  local var=$1 t0 t1 before
-  before=$(e2e_visible_windows | tr '\n' ' ')
-  t0=$(now)
-  (cd "$(dirname "$REFERENCE_EXE")" && exec wine "$(basename "$REFERENCE_EXE")") >"$E2E_ARTIFACTS/logs/reference.log" 2>&1 &
+  local var=$1
+  start_map_probe '^Minimal window$' "$E2E_WORK/probe-map.out"
+  # With the launcher's debug settings, so that neither pays for printing what the other does not.
+  (cd "$(dirname "$REFERENCE_EXE")" && WINEDEBUG=-all,+msgbox exec wine "$(basename "$REFERENCE_EXE")") \
+    >"$E2E_ARTIFACTS/logs/reference.log" 2>&1 &
   REF_PID=$!
-  poll_window '.*' 30 "$before" >/dev/null || { echo "bench: no reference window" >&2; return 1; }
-  t1=$(now)
+  wait "$MAP_PROBE_PID" || { echo "bench: no reference window: $(cat "$E2E_WORK/probe-map.out.err")" >&2; return 1; }
   kill "$REF_PID" 2>/dev/null; wait "$REF_PID" 2>/dev/null; REF_PID=""
   sleep 0.3
-  push "$var" "$(elapsed_ms "$t0" "$t1")"
+  push "$var" "$(cat "$E2E_WORK/probe-map.out")"
 }
 
 mean() { printf '%s\n' "$@" | awk '{ t += $1 } END { if (NR == 0) print 0; else printf "%d\n", t / NR + 0.5 }'; }

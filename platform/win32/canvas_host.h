@@ -12,6 +12,10 @@ public:
     virtual ~CanvasHost() = default;
     virtual HWND hwnd() const = 0;
     virtual const CanvasLayout& layout() const = 0;
+    // Whether the window is up. The controls of a hidden window are laid out once, as it shows:
+    // a window built up control by control would otherwise place every one of them again at
+    // each step, at a round trip to the system each.
+    virtual bool onScreen() const = 0;
     // The window's scaled background: the canvas alone, at layout().canvas()'s place; the window
     // is black around it. Empty when the window has no picture.
     virtual const Dib& backdrop() const = 0;

@@ -54,6 +54,19 @@ void ChildControl::ensureCreated() const {
 
 void ChildControl::relayout() {
     if (hwnd_ == nullptr) return;  // made later, laid out then
+    if (!host_.onScreen()) {
+        layoutPending_ = true;
+        return;
+    }
+    layOut();
+}
+
+void ChildControl::settleLayout() {
+    if (layoutPending_ && hwnd_ != nullptr) layOut();
+}
+
+void ChildControl::layOut() {
+    layoutPending_ = false;
     const CanvasLayout& layout = host_.layout();
     if (font_ != nullptr) DeleteObject(font_);
     font_ = createDesignFont(design_.font, layout);

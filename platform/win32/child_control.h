@@ -20,7 +20,11 @@ public:
 
     HWND hwnd() const { return hwnd_; }
     int tabIndex() const { return design_.tabIndex; }
+    // Places the control and sizes its font for the window's layout; later, as the window shows,
+    // when the window is hidden.
     void relayout();
+    // The layout put off while the window was hidden, done now.
+    void settleLayout();
     // A notification the control sent its window (WM_COMMAND), and its owner-draw request
     // (WM_DRAWITEM), handed back to it.
     virtual void notified(WORD /*code*/) {}
@@ -65,7 +69,9 @@ private:
     };
     mutable HWND hwnd_ = nullptr;
     mutable Deferred deferred_;
+    void layOut();
     bool drawsItself_ = false;
+    bool layoutPending_ = false;
     HFONT font_ = nullptr;
     std::unique_ptr<Dib> surface_;
 };

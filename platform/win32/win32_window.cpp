@@ -101,6 +101,7 @@ void Win32Window::setMousePointer(MousePointer pointer) {
 }
 
 void Win32Window::setWindowState(WindowState state) {
+    settleControls();
     switch (state) {
     case WindowState::Maximized:
         ShowWindow(hwnd_, SW_MAXIMIZE);
@@ -121,6 +122,7 @@ WindowState Win32Window::windowState() const {
 }
 
 void Win32Window::show() {
+    settleControls();
     ShowWindow(hwnd_, options_.activatesOnShow ? SW_SHOW : SW_SHOWNOACTIVATE);
     takeForeground();
     // Focus marks hidden after a start by mouse, shown after one by keyboard, as in a dialog box.
@@ -130,6 +132,11 @@ void Win32Window::show() {
 }
 
 void Win32Window::placeOnTop(int x, int y, int width, int height) {
+    if (!onScreen()) {
+        // Sized while still hidden, so that its controls are laid out once, for the final size.
+        SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        settleControls();
+    }
     SetWindowPos(hwnd_, HWND_TOP, x, y, width, height, SWP_SHOWWINDOW);
     takeForeground();
 }
@@ -181,7 +188,23 @@ Timer& Win32Window::addTimer(bool enabled, int intervalMilliseconds) {
     return *timers_.back();
 }
 
+bool Win32Window::onScreen() const { return IsWindowVisible(hwnd_) != 0; }
+
+void Win32Window::settleControls() {
+    if (zOrderPending_) applyZOrder();
+    for (auto& c : controls_) c->settleLayout();
+}
+
 void Win32Window::controlsChanged() {
+    if (!onScreen()) {
+        zOrderPending_ = true;
+        return;
+    }
+    applyZOrder();
+}
+
+void Win32Window::applyZOrder() {
+    zOrderPending_ = false;
     // Tab moves through the controls in z-order, so the z-order follows the design's tab order.
     std::vector<ChildControl*> order;
     for (auto& c : controls_) order.push_back(c.get());
@@ -298,6 +321,10 @@ LRESULT Win32Window::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) rebuild();
         return 0;
+    case WM_SHOWWINDOW:
+        // However the window comes to be shown, its controls are in place first.
+        if (wParam) settleControls();
+        break;
     case WM_SETCURSOR:
         // Our pointer rules the client area of the window and of every control on it.
         if (LOWORD(lParam) == HTCLIENT) {

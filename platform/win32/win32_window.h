@@ -45,6 +45,7 @@ public:
     // CanvasHost
     HWND hwnd() const override { return hwnd_; }
     const CanvasLayout& layout() const override { return layout_; }
+    bool onScreen() const override;
     const Dib& backdrop() const override;
     void controlsChanged() override;
     void controlShownOrHidden() override;
@@ -52,6 +53,10 @@ public:
 private:
     LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     void rebuild();
+    // What was put off while the window was hidden (the controls' places and z-order), done
+    // before it shows.
+    void settleControls();
+    void applyZOrder();
     void centreOnPicture();
     void takeForeground();
     ChildControl* controlOf(HWND child) const;
@@ -76,6 +81,7 @@ private:
     int nextId_ = 100;
     bool built_ = false;
     bool focusPending_ = false;
+    bool zOrderPending_ = false;
     HWND savedFocus_ = nullptr;  // the control that had the focus when the window was last deactivated
     unsigned builtFor_ = 0;
     int builtWidth_ = 0, builtHeight_ = 0;
