@@ -14,7 +14,9 @@
 # Rounds alternate launcher, [baseline,] reference ... and report medians of:
 #   window   start of the process -> its full-screen window is mapped (both programs; the X map event)
 #   menu     start -> the subject menu is painted (the three buttons' centres polled every 2 ms)
-#   handoff  click on a subject -> intro program started, less the wait. The click's moment is
+#   handoff  click on a subject -> intro program started, less the wait: started as the system
+#            created its process (the stand-in logs its creation time), and, for comparison, as
+#            the stand-in wrote its first line after its own start-up under Wine. The click's moment is
 #            seen on the screen (the pointer's arrival shows the button's selected look; the
 #            click follows 0.3 s later in the same xdotool run), the record's write as the
 #            settings file's change. The wait ends at the second its start is in, rounded, plus
@@ -91,11 +93,12 @@ push() { [ "$1" != - ] && eval "$1+=($2)"; return 0; }
 settings_stamp() { stat -c %Y.%y "$INSTALL_DIR/Variables.dor" 2>/dev/null; }
 
 # One launcher run: window mapped, menu painted, then Maths clicked. Appends to the arrays
-# named by the arguments (window, menu, background -> menu, click -> intro less the wait,
-# end of the wait -> intro started); "-" skips one.
+# named by the arguments (window, menu, background -> menu, click -> intro's process created
+# less the wait, the same to the intro's first line, end of the wait -> intro's first line);
+# "-" skips one.
 launcher_round() {
-  local win_var=$1 menu_var=$2 shown_var=$3 handoff_var=$4 after_var=$5 t3 t4 tw
-  rm -f "$INSTALL_DIR/intro-started.log"
+  local win_var=$1 menu_var=$2 shown_var=$3 created_var=$4 handoff_var=$5 after_var=$6 t3 t4 tw
+  rm -f "$INSTALL_DIR/intro-started.log" "$INSTALL_DIR/intro-created.log"
   xdotool mousemove 0 0
   # The probe watches the three buttons' centres from the moment the launcher starts.
   local points=() s c probe_pid
@@ -155,6 +158,12 @@ launcher_round() {
   local end
   end=$(awk -v t="$t3" 'BEGIN { printf "%.3f", int(t + 0.5) + 1 }')
   push "$handoff_var" "$(( $(elapsed_ms "$t3" "$tw") + $(elapsed_ms "$end" "$t4") ))"
+  if [ "$created_var" != - ]; then
+    local created
+    created=$(head -1 "$INSTALL_DIR/intro-created.log" 2>/dev/null)
+    [ -n "$created" ] || { echo "bench: the intro stand-in logged no creation time" >&2; return 1; }
+    push "$created_var" "$(( $(elapsed_ms "$t3" "$tw") + $(elapsed_ms "$end" "$created") ))"
+  fi
   push "$after_var" "$(elapsed_ms "$end" "$t4")"
   return 0
 }
@@ -177,12 +186,12 @@ median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { if (NR == 0)
 
 e2e_install || exit 1
 echo "bench: warm-up round"
-for v in "${VARIANTS[@]}"; do use_variant "$v"; launcher_round - - - - - || exit 1; done
+for v in "${VARIANTS[@]}"; do use_variant "$v"; launcher_round - - - - - - || exit 1; done
 reference_round - || exit 1
 for r in $(seq "$runs"); do
   for v in "${VARIANTS[@]}"; do
     use_variant "$v"
-    launcher_round "WIN_$v" "MENU_$v" - "HANDOFF_$v" "AFTER_$v" || exit 1
+    launcher_round "WIN_$v" "MENU_$v" - "CREATED_$v" "HANDOFF_$v" "AFTER_$v" || exit 1
   done
   reference_round REF || exit 1
 done
@@ -195,10 +204,10 @@ if [ $with_cd = 1 ]; then
     for v in "${VARIANTS[@]}"; do
       e2e_install || exit 1
       use_variant "$v"
-      launcher_round - "DLMENU_$v" "DLSHOWN_$v" - - || exit 1
+      launcher_round - "DLMENU_$v" "DLSHOWN_$v" - - - || exit 1
       e2e_install --cd || exit 1
       use_variant "$v"
-      launcher_round - "CDMENU_$v" "CDSHOWN_$v" - - || exit 1
+      launcher_round - "CDMENU_$v" "CDSHOWN_$v" - - - || exit 1
     done
   done
 fi
@@ -235,9 +244,10 @@ row "launcher: start -> window mapped" WIN
 ratio "ratio window mapped / reference window" "<= 1.15" WIN REF
 row "launcher: start -> menu painted" MENU
 ratio "ratio menu painted / reference window" "<= 1.25" MENU REF
-row "click -> intro started, less the wait" HANDOFF
+row "click -> intro process created, less the wait" CREATED
 printf '%-46s     (goal <= 30 ms)\n' "  (click sound, record, program start)"
-row "  of which end of the wait -> intro started" AFTER
+row "click -> intro's first line, less the wait" HANDOFF
+row "  of which end of the wait -> first line" AFTER
 if [ $with_cd = 1 ]; then
   row "Download edition: start -> menu" DLMENU
   row "CD edition: start -> menu" CDMENU

@@ -1,6 +1,7 @@
 // Records each start as one line (the command line, UTF-8) in "intro-started.log", and the error
 // mode it was started with (hexadecimal, "0" is the system's default) in "intro-error-mode.log",
-// then exits. The logs go to the folder named by INTRO_STANDIN_LOG_DIR, else beside this program.
+// then exits. Before those, "intro-created.log" gets the moment the system created the process
+// (Unix seconds, to the microsecond): when its starter started it, whatever its own start costs. The logs go to the folder named by INTRO_STANDIN_LOG_DIR, else beside this program.
 // "--system-dir FILE" instead writes the Windows system folder to FILE, so tests read the
 // value the launcher will see rather than guessing it; the launcher never passes arguments.
 #include <windows.h>
@@ -73,6 +74,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         return ok ? 0 : 1;
     }
     if (argv != nullptr) LocalFree(argv);
+    FILETIME created, exited, kernel, user;
+    if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+        // 100 ns units since 1601 to microseconds since 1970.
+        const unsigned long long since1601 = (static_cast<unsigned long long>(created.dwHighDateTime) << 32) |
+                                             created.dwLowDateTime;
+        const unsigned long long micros = (since1601 - 116444736000000000ULL) / 10;
+        char line[48];
+        wsprintfA(line, "%lu.%06lu\n", static_cast<unsigned long>(micros / 1000000),
+                  static_cast<unsigned long>(micros % 1000000));
+        appendTo(logFolder() + L"intro-created.log", line);
+    }
     char mode[16];
     wsprintfA(mode, "%x\n", GetErrorMode());
     const bool modeLogged = appendTo(logFolder() + L"intro-error-mode.log", mode);
