@@ -19,13 +19,15 @@ struct Taps {
     std::vector<std::int32_t> weights;
 };
 
-// For each destination pixel, the source pixels it draws from and their weights (a tent filter).
-std::vector<Taps> filterTaps(int source, int destination) {
+// For each destination pixel from `from` to `to`, the source pixels it draws from and their
+// weights (a tent filter). A pixel's taps depend on nothing but its place, so any part of a
+// scale comes out exactly as in the whole.
+std::vector<Taps> filterTaps(int source, int destination, int from, int to) {
     const double scale = static_cast<double>(destination) / source;
     const double radius = scale < 1.0 ? 1.0 / scale : 1.0;
-    std::vector<Taps> taps(static_cast<std::size_t>(destination));
+    std::vector<Taps> taps(static_cast<std::size_t>(to - from));
     std::vector<double> raw;
-    for (int i = 0; i < destination; ++i) {
+    for (int i = from; i < to; ++i) {
         const double centre = (i + 0.5) / scale - 0.5;
         int lo = std::max(0, static_cast<int>(std::floor(centre - radius)) + 1);
         int hi = std::min(source - 1, static_cast<int>(std::ceil(centre + radius)) - 1);
@@ -36,7 +38,7 @@ std::vector<Taps> filterTaps(int source, int destination) {
             raw.push_back(std::max(0.0, 1.0 - std::abs(j - centre) / radius));
             total += raw.back();
         }
-        Taps& t = taps[static_cast<std::size_t>(i)];
+        Taps& t = taps[static_cast<std::size_t>(i - from)];
         t.first = lo;
         t.weights.assign(raw.size(), 0);
         if (total <= 0) {
@@ -68,27 +70,33 @@ std::uint32_t pack(std::uint32_t b, std::uint32_t g, std::uint32_t r, std::uint3
 
 namespace {
 
-// Both forms in one: rows go into `target` (rows `stride` apart) or, without one, through `takeRow`.
-void scale(const Image& image, int width, int height, std::uint32_t* target, std::size_t stride,
+// Every form in one: the part `part` of the scaled picture, whose rows go into `target` (rows
+// `stride` apart, the part's top left at target[0]) or, without one, through `takeRow`.
+void scale(const Image& image, int width, int height, PixelRect part, std::uint32_t* target, std::size_t stride,
            const std::function<void(int y, const std::uint32_t* row)>* takeRow) {
     if (width <= 0 || height <= 0 || image.width <= 0 || image.height <= 0) return;
+    const int x0 = std::max(0, part.left), y0 = std::max(0, part.top);
+    const int x1 = std::min(width, part.left + part.width), y1 = std::min(height, part.top + part.height);
+    if (x1 <= x0 || y1 <= y0) return;
+    const auto partLeft = static_cast<std::size_t>(x0);
     std::vector<std::uint32_t> ownRow;
     if (target == nullptr) {
-        ownRow.resize(static_cast<std::size_t>(width));
+        ownRow.resize(static_cast<std::size_t>(x1 - x0));
         stride = 0;
         target = ownRow.data();
     }
+    // Rows of the part, counted from its top.
     auto rowDone = [&](std::size_t y) {
-        if (takeRow != nullptr) (*takeRow)(static_cast<int>(y), target + y * stride);
+        if (takeRow != nullptr) (*takeRow)(static_cast<int>(y) + y0, target + y * stride);
     };
-    const auto sw = static_cast<std::size_t>(image.width), sh = static_cast<std::size_t>(image.height);
-    const auto dw = static_cast<std::size_t>(width), dh = static_cast<std::size_t>(height);
+    const auto sw = static_cast<std::size_t>(image.width);
+    const auto dw = static_cast<std::size_t>(x1 - x0), dh = static_cast<std::size_t>(y1 - y0);
 
     // Source rows are premultiplied one at a time, as the filter reaches them: a copy of the
     // whole picture would double the memory a full-screen scale needs.
     std::vector<Pixel> sourceRow(sw);
     auto premultipliedRow = [&](std::size_t y) -> const Pixel* {
-        const std::uint8_t* p = &image.rgba[y * sw * 4];
+        const std::uint8_t* p = image.pixels() + y * sw * 4;
         for (std::size_t x = 0; x < sw; ++x, p += 4) {
             const std::uint32_t a = p[3];
             if (a == 255) {  // the common case: opaque
@@ -104,17 +112,17 @@ void scale(const Image& image, int width, int height, std::uint32_t* target, std
         }
         return sourceRow.data();
     };
-    if (dw == sw && dh == sh) {  // nothing to resample
-        for (std::size_t y = 0; y < sh; ++y) {
-            const Pixel* line = premultipliedRow(y);
-            for (std::size_t x = 0; x < sw; ++x) target[y * stride + x] = pack(line[x][0], line[x][1], line[x][2], line[x][3]);
+    if (width == image.width && height == image.height) {  // nothing to resample
+        for (std::size_t y = 0; y < dh; ++y) {
+            const Pixel* line = premultipliedRow(y + static_cast<std::size_t>(y0)) + partLeft;
+            for (std::size_t x = 0; x < dw; ++x) target[y * stride + x] = pack(line[x][0], line[x][1], line[x][2], line[x][3]);
             rowDone(y);
         }
         return;
     }
 
-    const std::vector<Taps> across = filterTaps(image.width, width);
-    const std::vector<Taps> down = filterTaps(image.height, height);
+    const std::vector<Taps> across = filterTaps(image.width, width, x0, x1);
+    const std::vector<Taps> down = filterTaps(image.height, height, y0, y1);
     const std::size_t channels = dw * 4;
 
     // Source rows scaled across, kept only while the rows below still need them: a ring as deep
@@ -168,12 +176,17 @@ void scale(const Image& image, int width, int height, std::uint32_t* target, std
 }  // namespace
 
 void scaleImageInto(const Image& image, int width, int height, std::uint32_t* target, std::size_t stride) {
-    if (target != nullptr) scale(image, width, height, target, stride, nullptr);
+    if (target != nullptr) scale(image, width, height, PixelRect{0, 0, width, height}, target, stride, nullptr);
 }
 
 void scaleImageRows(const Image& image, int width, int height,
                     const std::function<void(int y, const std::uint32_t* row)>& takeRow) {
-    scale(image, width, height, nullptr, 0, &takeRow);
+    scale(image, width, height, PixelRect{0, 0, width, height}, nullptr, 0, &takeRow);
+}
+
+void scaleImagePart(const Image& image, int width, int height, const PixelRect& part,
+                    const std::function<void(int y, const std::uint32_t* row)>& takeRow) {
+    scale(image, width, height, part, nullptr, 0, &takeRow);
 }
 
 PixelBuffer scaleImage(const Image& image, int width, int height) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/canvas_layout.h"
 #include "platform/picture.h"
 
 namespace platform {
@@ -23,6 +24,11 @@ PixelBuffer scaleImage(const Image& image, int width, int height);
 void scaleImageInto(const Image& image, int width, int height, std::uint32_t* target, std::size_t stride);
 // The same, handed over one row at a time (y from 0 down), for targets of another pixel format.
 void scaleImageRows(const Image& image, int width, int height,
+                    const std::function<void(int y, const std::uint32_t* row)>& takeRow);
+// Only the part `part` (clipped to width x height) of the same, row by row: y counts from the
+// top of the whole, each row is the part's width. Exactly the pixels of the whole scale, at the
+// cost of the part alone, so a picture can be drawn at any size without keeping it at that size.
+void scaleImagePart(const Image& image, int width, int height, const PixelRect& part,
                     const std::function<void(int y, const std::uint32_t* row)>& takeRow);
 
 // Source-over composition of `source` at (x, y) of `target`; parts outside the target are cut off.

@@ -43,9 +43,10 @@ Picture decodePicture(const std::vector<std::uint8_t>& bytes, const std::string&
     auto image = std::make_shared<Image>();
     image->width = width;
     image->height = height;
-    image->rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    stbi_image_free(pixels);
+    image->decoded.reset(pixels);
     return image;
 }
+
+void FreeDecodedPixels::operator()(std::uint8_t* pixels) const { stbi_image_free(pixels); }
 
 }  // namespace platform

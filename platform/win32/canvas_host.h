@@ -16,9 +16,14 @@ public:
     // a window built up control by control would otherwise place every one of them again at
     // each step, at a round trip to the system each.
     virtual bool onScreen() const = 0;
-    // The window's scaled background: the canvas alone, at layout().canvas()'s place; the window
-    // is black around it. Empty when the window has no picture.
-    virtual const Dib& backdrop() const = 0;
+    // What the window shows under `area` (canvas coordinates: (0, 0) is layout().canvas()'s top
+    // left), drawn into `surface` from its top left: the background, scaled afresh for just that
+    // part, and black off the canvas or where the window has no picture. The window keeps no
+    // screen-sized copy of its background.
+    virtual void drawBackdrop(Dib& surface, const PixelRect& area) const = 0;
+    // A 32-bit surface of at least width x height to compose a control in before it goes to the
+    // screen; one for all the window's controls, which paint one at a time.
+    virtual Dib& scratchSurface(int width, int height) = 0;
     // The design changed the tab order or the set of controls.
     virtual void controlsChanged() = 0;
     // A control came up or went: the keyboard focus may need a new home.

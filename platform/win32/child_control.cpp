@@ -92,16 +92,14 @@ LRESULT ChildControl::paintOverBackdrop(const std::function<void(Dib& surface, c
         RECT client;
         GetClientRect(hwnd_, &client);
         if (client.right <= 0 || client.bottom <= 0) return;
-        if (!surface_ || surface_->width() != client.right || surface_->height() != client.bottom)
-            surface_ = std::make_unique<Dib>(client.right, client.bottom);
+        Dib& surface = host_.scratchSurface(client.right, client.bottom);
         // Transparent parts of the control show the window's background.
         POINT origin{0, 0};
         MapWindowPoints(hwnd_, host_.hwnd(), &origin, 1);
         const PixelRect canvas = host_.layout().canvas();
-        surface_->copyFrom(host_.backdrop(),
-                           PixelRect{origin.x - canvas.left, origin.y - canvas.top, client.right, client.bottom});
-        draw(*surface_, client);
-        surface_->drawTo(dc, 0, 0, client.right, client.bottom, 0, 0);
+        host_.drawBackdrop(surface, PixelRect{origin.x - canvas.left, origin.y - canvas.top, client.right, client.bottom});
+        draw(surface, client);
+        surface.drawTo(dc, 0, 0, client.right, client.bottom, 0, 0);
     });
 }
 

@@ -52,7 +52,8 @@ protected:
     virtual PixelRect place(const PixelRect& design) const { return design; }
 
     // Answers WM_PAINT of an own-drawn control off screen, so it never flickers: what lies beneath
-    // it on the window, then `draw` over that, then one copy to the screen.
+    // it on the window, then `draw` over that, then one copy to the screen. The surface `draw`
+    // gets may be larger than the control: only `client` is the control's.
     LRESULT paintOverBackdrop(const std::function<void(Dib& surface, const RECT& client)>& draw);
     // The caption in the design's font, transparently over what is already drawn.
     void drawCaption(HDC dc, RECT area, COLORREF colour, UINT format) const;
@@ -73,7 +74,6 @@ private:
     bool drawsItself_ = false;
     bool layoutPending_ = false;
     HFONT font_ = nullptr;
-    std::unique_ptr<Dib> surface_;
 };
 
 // The members of the control interface that every control answers the same way.

@@ -50,24 +50,20 @@ bool Win32PictureButton::pressed() const { return (SendMessageW(hwnd(), BM_GETST
 
 bool Win32PictureButton::showsSelectedLook() const { return selected_ || hovered_ || pressed(); }
 
-const PixelBuffer& Win32PictureButton::scaled(const Picture& picture, PixelBuffer& cache, const Image*& cachedFor) {
-    RECT r;
-    GetClientRect(hwnd(), &r);
-    if (cachedFor != picture.get() || cache.width != r.right || cache.height != r.bottom) {
-        // The button images are drawn at the button's design size, so they fill its rectangle.
-        cache = scaleImage(*picture, r.right, r.bottom);
-        cachedFor = picture.get();
-    }
-    return cache;
+void Win32PictureButton::drawPicture(Dib& surface, const Image& picture, const RECT& client) {
+    GdiFlush();
+    // The button images are drawn at the button's design size, so they fill its rectangle.
+    scaleImagePart(picture, client.right, client.bottom, PixelRect{0, 0, client.right, client.bottom},
+                   [&](int y, const std::uint32_t* row) { drawRowOver(surface.row(y), row, client.right); });
 }
 
 void Win32PictureButton::draw(Dib& surface, const RECT& client) {
     const bool selectedLook = showsSelectedLook() && selPicture_ != nullptr;
     HDC memory = surface.dc();
     if (selectedLook) {
-        surface.blendOver(scaled(selPicture_, scaledSelPicture_, scaledSelPictureOf_), 0, 0);
+        drawPicture(surface, *selPicture_, client);
     } else if (picture_ != nullptr) {
-        surface.blendOver(scaled(picture_, scaledPicture_, scaledPictureOf_), 0, 0);
+        drawPicture(surface, *picture_, client);
     } else {
         // No picture: a plain push button with its caption.
         RECT face = client;

@@ -29,16 +29,15 @@ public:
 private:
     LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     void draw(Dib& surface, const RECT& client);
-    const PixelBuffer& scaled(const Picture& picture, PixelBuffer& cache, const Image*& cachedFor);
+    // The picture scaled to the button's size and laid over what `surface` holds. Scaled at each
+    // paint: a button's looks are not kept at screen size.
+    static void drawPicture(Dib& surface, const Image& picture, const RECT& client);
     bool pressed() const;
     bool showsSelectedLook() const;
     void click();
 
     Picture picture_, altPicture_, selPicture_;
     bool selected_ = false, hovered_ = false;
-    PixelBuffer scaledPicture_, scaledSelPicture_;
-    const Image* scaledPictureOf_ = nullptr;
-    const Image* scaledSelPictureOf_ = nullptr;
 };
 
 }  // namespace platform::win32

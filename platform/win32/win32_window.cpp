@@ -248,22 +248,9 @@ void Win32Window::rebuild() {
     if (hwnd_ == nullptr) return;  // WM_SIZE during creation; the constructor builds afterwards
     RECT client{};
     GetClientRect(hwnd_, &client);
-    // Scaling a full-screen picture is the costliest thing we do: never twice for the same result.
+    // A full repaint scales the whole picture again: never for the same result.
     if (built_ && builtFor_ == pictureGeneration_ && builtWidth_ == client.right && builtHeight_ == client.bottom)
         return;
-    if (hasPicture_ && picture_ == nullptr && backdrop_ != nullptr && builtFor_ == pictureGeneration_) {
-        // A new size after the decoded picture was let go: our windows keep their size once
-        // shown, so this is rare enough to scale again from the scaled copy.
-        auto image = std::make_shared<Image>();
-        image->width = backdrop_->width();
-        image->height = backdrop_->height();
-        image->rgba.reserve(static_cast<std::size_t>(image->width) * image->height * 4);
-        for (int y = 0; y < image->height; ++y) {
-            const std::uint8_t* p = backdrop_->rowBytes(y);
-            for (int x = 0; x < image->width; ++x, p += 3) image->rgba.insert(image->rgba.end(), {p[2], p[1], p[0], 255});
-        }
-        picture_ = std::move(image);
-    }
     built_ = true;
     builtFor_ = pictureGeneration_;
     builtWidth_ = client.right;
@@ -272,31 +259,39 @@ void Win32Window::rebuild() {
     // A picture the size of the canvas before it leaves every control where it is.
     const bool moved = !(layout.canvas() == layout_.canvas()) || layout.scale() != layout_.scale();
     layout_ = layout;
-    backdrop_.reset();
     if (moved)
         for (auto& c : controls_) c->relayout();
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-const Dib& Win32Window::backdrop() const {
-    if (backdrop_ == nullptr) {
-        const PixelRect canvas = layout_.canvas();
-        if (picture_ != nullptr && canvas.width > 0 && canvas.height > 0) {
-            // Only the canvas: the black around it is painted as such. Premultiplied pixels over
-            // black are the pixels themselves, so transparent parts of a picture show black too.
-            // 24 bits a pixel: a quarter less memory for what is only ever copied.
-            auto backdrop = std::make_unique<Dib>(canvas.width, canvas.height, Dib::Depth::Bits24);
-            GdiFlush();
-            scaleImageRows(*picture_, canvas.width, canvas.height,
-                           [&](int y, const std::uint32_t* row) { backdrop->setRow24(y, row); });
-            backdrop_ = std::move(backdrop);
-            // What is drawn from now on comes from the scaled copy.
-            picture_.reset();
-        } else {
-            backdrop_ = std::make_unique<Dib>();
-        }
-    }
-    return *backdrop_;
+namespace {
+
+// Opaque: what is drawn over black is what shows.
+std::uint32_t overBlack(std::uint32_t premultiplied) { return 0xFF000000u | (premultiplied & 0xFFFFFFu); }
+
+}  // namespace
+
+void Win32Window::drawBackdrop(Dib& surface, const PixelRect& area) const {
+    GdiFlush();
+    const int width = std::min(area.width, surface.width()), height = std::min(area.height, surface.height());
+    for (int y = 0; y < height; ++y) std::fill(surface.row(y), surface.row(y) + width, 0xFF000000u);
+    const PixelRect canvas = layout_.canvas();
+    if (picture_ == nullptr || canvas.width <= 0 || canvas.height <= 0) return;
+    const int skip = std::max(0, -area.left);
+    scaleImagePart(*picture_, canvas.width, canvas.height, PixelRect{area.left, area.top, width, height},
+                   [&](int y, const std::uint32_t* row) {
+                       std::uint32_t* out = surface.row(y - area.top) + skip;
+                       const int count = std::min(width, canvas.width - area.left) - skip;
+                       for (int x = 0; x < count; ++x) out[x] = overBlack(row[x]);
+                   });
+}
+
+Dib& Win32Window::scratchSurface(int width, int height) {
+    // Grown to the largest control and kept: one surface for all, not one per control.
+    if (scratch_ == nullptr || scratch_->width() < width || scratch_->height() < height)
+        scratch_ = std::make_unique<Dib>(std::max(width, scratch_ ? scratch_->width() : 0),
+                                         std::max(height, scratch_ ? scratch_->height() : 0));
+    return *scratch_;
 }
 
 LRESULT Win32Window::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -305,18 +300,33 @@ LRESULT Win32Window::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
         return 1;  // everything is painted from the backdrop in one go
     case WM_PAINT:
         return paintWith(hwnd, [this](HDC dc, const RECT& area) {
-            backdrop();  // builds it when stale
             const PixelRect c = layout_.canvas();
-            const RECT canvas{c.left, c.top, c.left + backdrop_->width(), c.top + backdrop_->height()};
+            const bool hasCanvas = picture_ != nullptr && c.width > 0 && c.height > 0;
+            const RECT canvas = hasCanvas ? RECT{c.left, c.top, c.left + c.width, c.top + c.height} : RECT{};
             // Black around the canvas, then the canvas: every pixel drawn once.
             SaveDC(dc);
             ExcludeClipRect(dc, canvas.left, canvas.top, canvas.right, canvas.bottom);
             FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
             RestoreDC(dc, -1);
             RECT part;
-            if (IntersectRect(&part, &area, &canvas))
-                backdrop_->drawTo(dc, part.left, part.top, part.right - part.left, part.bottom - part.top,
-                                  part.left - c.left, part.top - c.top);
+            if (!hasCanvas || !IntersectRect(&part, &area, &canvas)) return;
+            // Scaled in one pass, handed to the screen a band of rows at a time.
+            const int width = part.right - part.left, height = part.bottom - part.top;
+            constexpr int kBandRows = 32;
+            Dib band(width, std::min(height, kBandRows));
+            int bandTop = part.top, rows = 0;
+            scaleImagePart(*picture_, c.width, c.height,
+                           PixelRect{part.left - c.left, part.top - c.top, width, height},
+                           [&](int y, const std::uint32_t* row) {
+                               if (rows == 0) GdiFlush();
+                               std::uint32_t* out = band.row(rows);
+                               for (int x = 0; x < width; ++x) out[x] = overBlack(row[x]);
+                               if (++rows == band.height() || y + c.top + 1 == part.bottom) {
+                                   band.drawTo(dc, part.left, bandTop, width, rows, 0, 0);
+                                   bandTop += rows;
+                                   rows = 0;
+                               }
+                           });
         });
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) rebuild();

@@ -46,7 +46,8 @@ public:
     HWND hwnd() const override { return hwnd_; }
     const CanvasLayout& layout() const override { return layout_; }
     bool onScreen() const override;
-    const Dib& backdrop() const override;
+    void drawBackdrop(Dib& surface, const PixelRect& area) const override;
+    Dib& scratchSurface(int width, int height) override;
     void controlsChanged() override;
     void controlShownOrHidden() override;
 
@@ -67,15 +68,15 @@ private:
     WindowOptions options_;
     HWND hwnd_ = nullptr;
     std::string caption_;
-    // The background as decoded, held only until the backdrop is scaled from it; its size stays.
-    mutable Picture picture_;
+    // The background as decoded: every paint scales the part it needs from it. Kept at the
+    // picture's size, which for a full-screen window is a fraction of the screen's.
+    Picture picture_;
     bool hasPicture_ = false;
     int pictureWidth_ = 0, pictureHeight_ = 0;
     unsigned pictureGeneration_ = 0;
     MousePointer pointer_ = MousePointer::Default;
     CanvasLayout layout_{0, 0, 0, 0};
-    // Scaled when first drawn, so that the window appears before the picture is resampled.
-    mutable std::unique_ptr<Dib> backdrop_;
+    std::unique_ptr<Dib> scratch_;
     std::vector<std::unique_ptr<ChildControl>> controls_;
     std::vector<std::unique_ptr<Win32Timer>> timers_;
     int nextId_ = 100;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 
@@ -12,7 +13,7 @@ using platform::PixelBuffer;
 
 // A picture of w x h pixels given as 0xAARRGGBB values, row by row.
 Image picture(int w, int h, std::initializer_list<std::uint32_t> argb) {
-    Image image{w, h, {}};
+    Image image{w, h, {}, {}};
     for (std::uint32_t p : argb) {
         image.rgba.push_back(static_cast<std::uint8_t>(p >> 16));
         image.rgba.push_back(static_cast<std::uint8_t>(p >> 8));
@@ -110,7 +111,7 @@ TEST(ScaleImage, IntoATargetWithWiderRowsLeavesTheRestAlone) {
 
 TEST(ScaleImage, ShrinkingByALargeFactorKeepsTheAverage) {
     // 64 rows alternating black and white, down to 2: every output row averages 32 source rows.
-    Image stripes{1, 64, {}};
+    Image stripes{1, 64, {}, {}};
     for (int y = 0; y < 64; ++y) {
         const std::uint8_t v = y % 2 ? 255 : 0;
         stripes.rgba.insert(stripes.rgba.end(), {v, v, v, 255});
@@ -132,6 +133,41 @@ TEST(ScaleImage, RowByRowGivesTheSameRowsAsTheWholeBuffer) {
         });
         EXPECT_EQ(rows, h);
     }
+}
+
+// Windows draw their background part by part, scaled afresh for each part: every part must be
+// exactly what the whole scale has there, or seams would show.
+TEST(ScaleImage, AnyPartGivesExactlyThePixelsOfTheWhole) {
+    Image image = picture(4, 3, {0xFF2040C0, 0x80FF0000, 0x00000000, 0xFF00FF00, 0xFFFFFFFF, 0x40102030,
+                                 0xFF0000FF, 0xFF808080, 0x20FFFFFF, 0xFF123456, 0xFF654321, 0x00FF00FF});
+    struct Case {
+        int w, h;
+        platform::PixelRect part;
+    };
+    const Case cases[] = {
+        {11, 7, {3, 2, 5, 4}},     // enlarged, inside
+        {11, 7, {-2, -3, 6, 5}},   // enlarged, reaching out past the top left
+        {11, 7, {9, 5, 10, 10}},   // enlarged, reaching out past the bottom right
+        {3, 2, {1, 1, 2, 1}},      // shrunk
+        {4, 3, {1, 0, 2, 3}},      // the picture's own size
+        {40, 30, {17, 11, 1, 1}},  // one pixel
+    };
+    for (const Case& c : cases) {
+        PixelBuffer whole = platform::scaleImage(image, c.w, c.h);
+        const int x0 = std::max(0, c.part.left), x1 = std::min(c.w, c.part.left + c.part.width);
+        const int y0 = std::max(0, c.part.top), y1 = std::min(c.h, c.part.top + c.part.height);
+        int next = y0;
+        platform::scaleImagePart(image, c.w, c.h, c.part, [&](int y, const std::uint32_t* row) {
+            EXPECT_EQ(y, next++);
+            for (int x = x0; x < x1; ++x)
+                EXPECT_EQ(row[x - x0], whole.pixels[static_cast<std::size_t>(y * c.w + x)])
+                    << c.w << "x" << c.h << " at " << x << "," << y;
+        });
+        EXPECT_EQ(next, y1) << c.w << "x" << c.h;
+    }
+    int calls = 0;
+    platform::scaleImagePart(image, 11, 7, {20, 0, 5, 5}, [&](int, const std::uint32_t*) { ++calls; });
+    EXPECT_EQ(calls, 0) << "a part wholly outside gives no rows";
 }
 
 }  // namespace

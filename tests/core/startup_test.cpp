@@ -12,9 +12,9 @@ using namespace testing_support;
 TEST(Picture, DecodesGifTransparencyAndRejectsGarbage) {
     auto picture = platform::decodePicture(tinyGif(), "x.gif");
     ASSERT_EQ(picture->width, 2);
-    EXPECT_EQ(picture->rgba[3], 0) << "the transparent palette entry gives alpha 0";
-    EXPECT_EQ(picture->rgba[4], 255);
-    EXPECT_EQ(picture->rgba[7], 255);
+    EXPECT_EQ(picture->pixels()[3], 0) << "the transparent palette entry gives alpha 0";
+    EXPECT_EQ(picture->pixels()[4], 255);
+    EXPECT_EQ(picture->pixels()[7], 255);
     try {
         platform::decodePicture({'n', 'o', 'p', 'e'}, "C:\\x\\ELogo.jpg");
         FAIL() << "garbage decoded";
