@@ -1,6 +1,30 @@
 #include "platform/error.h"
 #include "platform/picture.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The decoder allocates through operator new, as the rest of the program does, so that what
+// counts the program's memory counts decoded pictures too.
+void* decoderAlloc(std::size_t size) { return ::operator new(size, std::nothrow); }
+void decoderFree(void* block) { ::operator delete(block); }
+void* decoderRealloc(void* block, std::size_t oldSize, std::size_t newSize) {
+    void* fresh = decoderAlloc(newSize);
+    if (fresh == nullptr) return nullptr;  // the decoder keeps the old block and fails
+    if (block != nullptr) std::memcpy(fresh, block, std::min(oldSize, newSize));
+    decoderFree(block);
+    return fresh;
+}
+
+}  // namespace
+
+#define STBI_MALLOC(size) decoderAlloc(size)
+#define STBI_FREE(block) decoderFree(block)
+#define STBI_REALLOC_SIZED(block, oldSize, newSize) decoderRealloc(block, oldSize, newSize)
+
 // stb_image is compiled into this one translation unit; only the formats we accept.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_JPEG
