@@ -61,19 +61,27 @@ void ChildControl::relayout() {
     layOut();
 }
 
-void ChildControl::settleLayout() {
-    if (layoutPending_ && hwnd_ != nullptr) layOut();
+void ChildControl::settleLayout(const StackPlace* stack) {
+    if (hwnd_ == nullptr) return;
+    if (layoutPending_) {
+        layOut(stack);
+    } else if (stack != nullptr) {
+        SetWindowPos(hwnd_, stack->after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
 }
 
-void ChildControl::layOut() {
+void ChildControl::layOut(const StackPlace* stack) {
     layoutPending_ = false;
     const CanvasLayout& layout = host_.layout();
     if (font_ != nullptr) DeleteObject(font_);
     font_ = createDesignFont(design_.font, layout);
     if (!drawsItself_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     PixelRect r = place(layout.rect(design_.left, design_.top, design_.width, design_.height));
-    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (drawsItself_) InvalidateRect(hwnd_, nullptr, FALSE);
+    // Placed and, when asked, stacked in one move.
+    SetWindowPos(hwnd_, stack != nullptr ? stack->after : nullptr, r.left, r.top, r.width, r.height,
+                 (stack != nullptr ? 0 : SWP_NOZORDER) | SWP_NOACTIVATE);
+    // A hidden window is painted whole as it shows.
+    if (drawsItself_ && host_.onScreen()) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 void ChildControl::show(bool visible) {

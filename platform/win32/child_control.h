@@ -23,8 +23,13 @@ public:
     // Places the control and sizes its font for the window's layout; later, as the window shows,
     // when the window is hidden.
     void relayout();
-    // The layout put off while the window was hidden, done now.
-    void settleLayout();
+    // Where a control goes in its window's z-order: below `after` (HWND_TOP: first).
+    struct StackPlace {
+        HWND after;
+    };
+    // The layout put off while the window was hidden, done now; `stack`, when given, stacks the
+    // control in the same move.
+    void settleLayout(const StackPlace* stack = nullptr);
     // A notification the control sent its window (WM_COMMAND), and its owner-draw request
     // (WM_DRAWITEM), handed back to it.
     virtual void notified(WORD /*code*/) {}
@@ -70,7 +75,7 @@ private:
     };
     mutable HWND hwnd_ = nullptr;
     mutable Deferred deferred_;
-    void layOut();
+    void layOut(const StackPlace* stack = nullptr);
     bool drawsItself_ = false;
     bool layoutPending_ = false;
     HFONT font_ = nullptr;

@@ -191,8 +191,27 @@ Timer& Win32Window::addTimer(bool enabled, int intervalMilliseconds) {
 bool Win32Window::onScreen() const { return IsWindowVisible(hwnd_) != 0; }
 
 void Win32Window::settleControls() {
-    if (zOrderPending_) applyZOrder();
-    for (auto& c : controls_) c->settleLayout();
+    if (!zOrderPending_) {
+        for (auto& c : controls_) c->settleLayout();
+        return;
+    }
+    zOrderPending_ = false;
+    // Each control placed and stacked in its tab-order place in one move.
+    HWND after = HWND_TOP;
+    for (ChildControl* c : tabOrder()) {
+        if (c->hwnd() == nullptr) continue;  // not made yet
+        const ChildControl::StackPlace place{after};
+        c->settleLayout(&place);
+        after = c->hwnd();
+    }
+}
+
+std::vector<ChildControl*> Win32Window::tabOrder() const {
+    std::vector<ChildControl*> order;
+    for (const auto& c : controls_) order.push_back(c.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const ChildControl* a, const ChildControl* b) { return a->tabIndex() < b->tabIndex(); });
+    return order;
 }
 
 void Win32Window::controlsChanged() {
@@ -206,12 +225,8 @@ void Win32Window::controlsChanged() {
 void Win32Window::applyZOrder() {
     zOrderPending_ = false;
     // Tab moves through the controls in z-order, so the z-order follows the design's tab order.
-    std::vector<ChildControl*> order;
-    for (auto& c : controls_) order.push_back(c.get());
-    std::stable_sort(order.begin(), order.end(),
-                     [](const ChildControl* a, const ChildControl* b) { return a->tabIndex() < b->tabIndex(); });
     HWND after = HWND_TOP;
-    for (ChildControl* c : order) {
+    for (ChildControl* c : tabOrder()) {
         if (c->hwnd() == nullptr) continue;  // not made yet
         SetWindowPos(c->hwnd(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         after = c->hwnd();

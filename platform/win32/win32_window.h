@@ -58,6 +58,8 @@ private:
     // before it shows.
     void settleControls();
     void applyZOrder();
+    // The controls in the design's tab order.
+    std::vector<ChildControl*> tabOrder() const;
     void centreOnPicture();
     void takeForeground();
     ChildControl* controlOf(HWND child) const;
