@@ -31,6 +31,13 @@ void scaleImageRows(const Image& image, int width, int height,
 void scaleImagePart(const Image& image, int width, int height, const PixelRect& part,
                     const std::function<void(int y, const std::uint32_t* row)>& takeRow);
 
+namespace detail {
+// scaleImagePart through plain loops alone, whatever the machine offers: what its vector code
+// must match pixel for pixel.
+void scaleImagePartPlain(const Image& image, int width, int height, const PixelRect& part,
+                         const std::function<void(int y, const std::uint32_t* row)>& takeRow);
+}  // namespace detail
+
 // Source-over composition of `source` at (x, y) of `target`; parts outside the target are cut off.
 void drawOver(PixelBuffer& target, const PixelBuffer& source, int x, int y);
 // The same for one row of `count` packed pixels.

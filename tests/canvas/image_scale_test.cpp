@@ -170,4 +170,40 @@ TEST(ScaleImage, AnyPartGivesExactlyThePixelsOfTheWhole) {
     EXPECT_EQ(calls, 0) << "a part wholly outside gives no rows";
 }
 
+// The vector code must give the plain loops' pixels exactly, at every size, shrinking and
+// enlarging, with transparency, and for parts that start anywhere.
+TEST(ScaleImage, VectorCodeGivesExactlyThePlainLoopsPixels) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    const std::pair<int, int> sources[] = {{7, 5}, {33, 17}, {1, 1}, {64, 3}};
+    const std::pair<int, int> sizes[] = {{13, 9}, {4, 2}, {100, 61}, {31, 70}, {1, 1}, {63, 1}};
+    for (auto [sw, sh] : sources) {
+        Image image{sw, sh, {}, {}};
+        for (int i = 0; i < sw * sh; ++i) {
+            const std::uint32_t v = next();
+            // A mix of opaque, clear and part-covered pixels.
+            const std::uint8_t a = (v & 3) == 0 ? 0 : (v & 3) == 1 ? static_cast<std::uint8_t>(v >> 24) : 255;
+            image.rgba.insert(image.rgba.end(), {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+                                                 static_cast<std::uint8_t>(v >> 4), a});
+        }
+        for (auto [w, h] : sizes) {
+            for (const platform::PixelRect part : {platform::PixelRect{0, 0, w, h}, platform::PixelRect{w / 3, h / 4, w / 2 + 5, h}}) {
+                std::vector<std::uint32_t> fast, plain;
+                platform::scaleImagePart(image, w, h, part, [&](int, const std::uint32_t* row) {
+                    fast.insert(fast.end(), row, row + std::min(w, part.left + part.width) - part.left);
+                });
+                platform::detail::scaleImagePartPlain(image, w, h, part, [&](int, const std::uint32_t* row) {
+                    plain.insert(plain.end(), row, row + std::min(w, part.left + part.width) - part.left);
+                });
+                ASSERT_FALSE(plain.empty());
+                EXPECT_EQ(fast, plain) << sw << "x" << sh << " to " << w << "x" << h << " from " << part.left << ","
+                                       << part.top;
+            }
+        }
+    }
+}
+
 }  // namespace
