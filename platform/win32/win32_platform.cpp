@@ -183,6 +183,10 @@ void Win32Platform::pumpEvents() {
         }
         dispatch(msg);
     }
+    // A wait that returns at once: where the system hands what the events drew to the screen
+    // only when a thread waits (Wine's X11 driver), it shows now, not after what the caller does
+    // next, such as closing the splash.
+    MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
 }
 
 void Win32Platform::waitForEvents(double maxSeconds) {
