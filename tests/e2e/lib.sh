@@ -56,6 +56,7 @@ e2e_find_programs() {
   WINDOW_PROBE=${WINDOW_PROBE:-$E2E_ROOT/build/windows/tools/window_probe/window_probe.exe}
   SETTINGSDB=${SETTINGSDB:-$E2E_ROOT/build/host/tools/settingsdb/settingsdb}
   DESIGN_DUMP=${DESIGN_DUMP:-$E2E_ROOT/build/host/tools/design_dump/design_dump}
+  SCREEN_PROBE=${SCREEN_PROBE:-$E2E_ROOT/build/host/tools/screen_probe/screen_probe}
   # The database must carry the password the launcher was built with.
   SETTINGS_PASSWORD=${SETTINGS_PASSWORD:-$(sed -n 's/^LAUNCHER_SETTINGS_PASSWORD:STRING=//p' \
                                              "$E2E_ROOT/build/windows/CMakeCache.txt" 2>/dev/null)}
@@ -66,6 +67,7 @@ e2e_find_programs() {
   [ -f "$WINDOW_PROBE" ] || missing+=("window probe $WINDOW_PROBE (or set WINDOW_PROBE)")
   [ -x "$SETTINGSDB" ] || missing+=("settingsdb tool $SETTINGSDB (or set SETTINGSDB)")
   [ -x "$DESIGN_DUMP" ] || missing+=("design_dump tool $DESIGN_DUMP (or set DESIGN_DUMP)")
+  [ -x "$SCREEN_PROBE" ] || missing+=("screen probe $SCREEN_PROBE (or set SCREEN_PROBE)")
   if [ ${#missing[@]} -gt 0 ]; then
     log "e2e: not built yet: ${missing[*]}"
     log "e2e: build with: cmake --preset windows && cmake --build --preset windows -j2 &&" \

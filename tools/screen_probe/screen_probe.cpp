@@ -3,10 +3,12 @@
 // TOLERANCE (default 24) of its colour on each channel, then prints the milliseconds since the
 // probe started and exits 0. Exits 1 on time-out (printing what it saw), 2 on bad arguments.
 //
-// screen_probe TIMEOUT_MS --mapped REGEX
+// screen_probe TIMEOUT_MS --mapped REGEX [SEEN_FILE]
 // Waits for a top-level window whose name matches the extended regular expression REGEX to be
 // mapped, told by the X server's own map event rather than by polling, and prints the same
-// milliseconds. A window named only after it was mapped counts from its naming.
+// milliseconds. A window named only after it was mapped counts from its naming. SEEN_FILE gets a
+// line "ID WIDTHxHEIGHT" (decimal id) for every other top-level window mapped meanwhile, however
+// briefly it stayed.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -65,7 +67,7 @@ bool nameMatches(Display* display, Window window, const regex_t& pattern) {
 
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }  // a window may go before we ask its name
 
-int waitMapped(Clock::time_point start, long timeoutMs, const char* regex) {
+int waitMapped(Clock::time_point start, long timeoutMs, const char* regex, std::FILE* seen) {
     regex_t pattern;
     if (regcomp(&pattern, regex, REG_EXTENDED | REG_NOSUB) != 0) {
         std::fprintf(stderr, "screen_probe: bad regular expression %s\n", regex);
@@ -91,6 +93,12 @@ int waitMapped(Clock::time_point start, long timeoutMs, const char* regex) {
             if (event.type == MapNotify && event.xmap.event == root) {
                 candidate = event.xmap.window;
                 if (!nameMatches(display, candidate, pattern)) {
+                    XWindowAttributes attributes{};
+                    if (seen != nullptr && XGetWindowAttributes(display, candidate, &attributes) != 0) {
+                        std::fprintf(seen, "%lu %dx%d\n", static_cast<unsigned long>(candidate), attributes.width,
+                                     attributes.height);
+                        std::fflush(seen);
+                    }
                     mappedUnnamed.insert(candidate);
                     XSelectInput(display, candidate, PropertyChangeMask);
                     candidate = 0;
@@ -127,17 +135,24 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: screen_probe TIMEOUT_MS X,Y,RRGGBB[,TOLERANCE] ...\n"
-                     "       screen_probe TIMEOUT_MS --mapped REGEX\n");
+                     "       screen_probe TIMEOUT_MS --mapped REGEX [SEEN_FILE]\n");
         return 2;
     }
     const auto start = Clock::now();
     const long timeoutMs = std::strtol(argv[1], nullptr, 10);
     if (std::string(argv[2]) == "--mapped") {
-        if (argc != 4) {
-            std::fprintf(stderr, "screen_probe: --mapped takes one regular expression\n");
+        if (argc != 4 && argc != 5) {
+            std::fprintf(stderr, "screen_probe: --mapped takes a regular expression and an optional file\n");
             return 2;
         }
-        return waitMapped(start, timeoutMs, argv[3]);
+        std::FILE* seen = nullptr;
+        if (argc == 5 && (seen = std::fopen(argv[4], "w")) == nullptr) {
+            std::fprintf(stderr, "screen_probe: cannot write %s\n", argv[4]);
+            return 2;
+        }
+        const int result = waitMapped(start, timeoutMs, argv[3], seen);
+        if (seen != nullptr) std::fclose(seen);
+        return result;
     }
     std::vector<Point> points(static_cast<std::size_t>(argc - 2));
     for (int i = 2; i < argc; ++i)

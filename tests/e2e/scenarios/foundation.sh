@@ -1,41 +1,38 @@
 # Start-up: splash, full-screen launcher window, caption by edition, the logo failure message.
 
-# Waits for the launcher window and records every other visible window seen before it (the
-# splash), with a screenshot of the first. Sets LAUNCHER_WIN and SPLASH_SEEN ("id WxH" lines).
+# Waits for the launcher window and records every other window shown before it (the splash):
+# sets LAUNCHER_WIN and SPLASH_SEEN ("id WxH" lines). Needs watch_for_splash first.
 wait_launcher_watching_splash() {
-  local limit=$1 prefix=$2 w shot_taken=0
+  local limit=$1 prefix=$2 w
   if [ "$E2E_DESKTOP" = 1 ]; then wait_launcher_watching_splash_in_desktop "$@"; return; fi
-  local deadline=$((SECONDS + limit))
   LAUNCHER_WIN=""
   SPLASH_SEEN=""
-  while [ $SECONDS -lt $deadline ]; do
-    for w in $(e2e_visible_windows); do
-      local name
-      name=$(e2e_window_name "$w")
-      case "$name" in
-        "$CAPTION_PREFIX"*) LAUNCHER_WIN=$w ;;
-        *)
-          case "$SPLASH_SEEN" in *"$w "*) ;; *)
-            local g=($(e2e_window_geometry "$w"))
-            SPLASH_SEEN+="$w ${g[2]}x${g[3]}"$'\n'
-            if [ $shot_taken = 0 ]; then e2e_screenshot "$prefix-splash" >/dev/null; shot_taken=1; fi
-          ;; esac ;;
-      esac
-    done
-    [ -n "$LAUNCHER_WIN" ] && return 0
-    sleep 0.02
+  local pid=$SPLASH_WATCH_PID
+  SPLASH_WATCH_PID=""
+  wait "$pid" || return 1
+  SPLASH_SEEN=$(cat "$SPLASH_WATCH_LOG")
+  for w in $(e2e_visible_windows); do
+    case "$(e2e_window_name "$w")" in "$CAPTION_PREFIX"*) LAUNCHER_WIN=$w ;; esac
   done
-  return 1
+  [ -n "$LAUNCHER_WIN" ] || return 1
+  e2e_screenshot "$prefix-launcher-shown" >/dev/null
 }
 
-# Inside the virtual desktop the probe watches, from before the launcher starts, every 10 ms.
+# Watches from before the launcher starts. On bare X a probe hears the X server map each window,
+# however briefly it stays: the splash lives only as long as start-up. Inside the virtual desktop
+# the Windows-side probe looks every 10 ms.
 SPLASH_WATCH_PID=""
 watch_for_splash() {
-  [ "$E2E_DESKTOP" = 1 ] || return 0
   SPLASH_WATCH_LOG="$E2E_ARTIFACTS/logs/$1-windows-seen.txt"
-  e2e_probe --until "$CAPTION_PREFIX" 40 >"$SPLASH_WATCH_LOG" &
+  if [ "$E2E_DESKTOP" = 1 ]; then
+    e2e_probe --until "$CAPTION_PREFIX" 40 >"$SPLASH_WATCH_LOG" &
+    SPLASH_WATCH_PID=$!
+    sleep 1  # the probe's own start under Wine
+    return 0
+  fi
+  "$SCREEN_PROBE" 40000 --mapped "^$CAPTION_PREFIX" "$SPLASH_WATCH_LOG" >/dev/null 2>"$SPLASH_WATCH_LOG.err" &
   SPLASH_WATCH_PID=$!
-  sleep 1  # the probe's own start under Wine
+  sleep 0.1  # listening before anything is mapped
 }
 
 wait_launcher_watching_splash_in_desktop() {
