@@ -1,28 +1,15 @@
 #include "platform/image_scale.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/scale_filter.h"
+#include "platform/scale_sse2.h"
 
 namespace platform {
 namespace {
 
-// Weights are fixed-point with kWeightBits fractional bits and sum to exactly 1 per pixel, so a
-// uniform colour stays exact; integer arithmetic keeps a full-screen scale fast on old CPUs.
-constexpr int kWeightBits = 14;
-constexpr std::int32_t kWeightOne = 1 << kWeightBits;
-// The pass between the two directions keeps 8 more bits than a channel.
-constexpr int kMiddleShift = kWeightBits - 8;
-
-struct Taps {
-    int first = 0;
-    std::vector<std::int32_t> weights;
-};
+using namespace scaling;
 
 // For each destination pixel from `from` to `to`, the source pixels it draws from and their
 // weights (a tent filter). A pixel's taps depend on nothing but its place, so any part of a
@@ -63,106 +50,10 @@ std::vector<Taps> filterTaps(int source, int destination, int from, int to) {
     return taps;
 }
 
-// Premultiplied B, G, R, A bytes of one pixel.
-using Pixel = std::array<std::uint8_t, 4>;
-
 std::uint32_t pack(std::uint32_t b, std::uint32_t g, std::uint32_t r, std::uint32_t a) {
     // Rounding must never leave a colour brighter than its coverage allows.
     return (a << 24) | (std::min(r, a) << 16) | (std::min(g, a) << 8) | std::min(b, a);
 }
-
-}  // namespace
-
-namespace {
-
-constexpr int kFinalShift = kWeightBits + 8;
-
-#if defined(__SSE2__)
-// SSE2 forms of the two passes, for the machines every supported Windows runs on. Integer
-// arithmetic throughout, on the same weights: they give exactly the plain loops' pixels.
-
-// Two taps of one destination column: source pixels `first` and `second` (the same pixel with
-// weight 0 when the column has an odd number of taps), and their weights as 16-bit pairs.
-// The weights are loaded unaligned: vector types kept in containers need not be 16-byte aligned.
-struct TapPair {
-    std::uint32_t first, second;
-    std::int16_t weights[8];
-};
-
-std::vector<TapPair> tapPairs(const std::vector<Taps>& across) {
-    std::vector<TapPair> pairs;
-    for (const Taps& t : across) {
-        for (std::size_t k = 0; k < t.weights.size(); k += 2) {
-            const bool both = k + 1 < t.weights.size();
-            const auto w0 = static_cast<std::int16_t>(t.weights[k]);
-            const auto w1 = static_cast<std::int16_t>(both ? t.weights[k + 1] : 0);
-            const auto first = static_cast<std::uint32_t>(t.first) + static_cast<std::uint32_t>(k);
-            pairs.push_back({first, both ? first + 1 : first, {w0, w1, w0, w1, w0, w1, w0, w1}});
-        }
-    }
-    return pairs;
-}
-
-std::uint32_t loadPixel(const Pixel& p) {
-    std::uint32_t v;
-    std::memcpy(&v, p.data(), 4);
-    return v;
-}
-
-void acrossRowVectors(const Pixel* line, const std::vector<TapPair>& pairs, const std::vector<std::size_t>& pairStart,
-                      std::uint16_t* m, std::size_t dw) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i round = _mm_set1_epi32(1 << (kMiddleShift - 1));
-    const __m128i bias32 = _mm_set1_epi32(32768);
-    const __m128i bias16 = _mm_set1_epi16(static_cast<short>(0x8000));
-    for (std::size_t x = 0; x < dw; ++x) {
-        __m128i sum = zero;
-        for (std::size_t p = pairStart[x]; p < pairStart[x + 1]; ++p) {
-            const TapPair& pair = pairs[p];
-            const __m128i a = _mm_cvtsi32_si128(static_cast<int>(loadPixel(line[pair.first])));
-            const __m128i b = _mm_cvtsi32_si128(static_cast<int>(loadPixel(line[pair.second])));
-            // Channel by channel, each pixel's value beside the other's: one multiply-add per pair.
-            const __m128i ab = _mm_unpacklo_epi8(_mm_unpacklo_epi8(a, b), zero);
-            const __m128i weights = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pair.weights));
-            sum = _mm_add_epi32(sum, _mm_madd_epi16(ab, weights));
-        }
-        // To 16 bits unsigned (at most 255 << 8) through the signed pack: shifted down and back.
-        __m128i v = _mm_srli_epi32(_mm_add_epi32(sum, round), kMiddleShift);
-        v = _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(v, bias32), zero), bias16);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(m + x * 4), v);
-    }
-}
-
-// Four pixels (16 channels) at a time, as far as whole groups of four go; returns how many
-// pixels it did.
-std::size_t downRowVectors(const std::uint16_t* const* rows, const std::int32_t* weights, std::size_t taps,
-                           std::size_t dw, std::uint32_t* out) {
-    const std::size_t groups = dw / 4;
-    const __m128i round = _mm_set1_epi32(1 << (kFinalShift - 1));
-    for (std::size_t g = 0; g < groups; ++g) {
-        __m128i s[4] = {round, round, round, round};
-        for (std::size_t k = 0; k < taps; ++k) {
-            const __m128i w = _mm_set1_epi16(static_cast<short>(weights[k]));
-            for (int h = 0; h < 2; ++h) {
-                const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + g * 16 + h * 8));
-                // The full 32-bit products of 16-bit unsigned values.
-                const __m128i lo = _mm_mullo_epi16(m, w), hi = _mm_mulhi_epu16(m, w);
-                s[h * 2] = _mm_add_epi32(s[h * 2], _mm_unpacklo_epi16(lo, hi));
-                s[h * 2 + 1] = _mm_add_epi32(s[h * 2 + 1], _mm_unpackhi_epi16(lo, hi));
-            }
-        }
-        for (__m128i& v : s) v = _mm_srli_epi32(v, kFinalShift);
-        // Saturating packs: at most 255 each, as the plain loop's min() keeps them.
-        __m128i px = _mm_packus_epi16(_mm_packs_epi32(s[0], s[1]), _mm_packs_epi32(s[2], s[3]));
-        // No colour brighter than its coverage: each channel at most the pixel's alpha.
-        __m128i alpha = _mm_srli_epi32(px, 24);
-        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 8));
-        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * 4), _mm_min_epu8(px, alpha));
-    }
-    return groups * 4;
-}
-#endif
 
 // Every form in one: the part `part` of the scaled picture, whose rows go into `target` (rows
 // `stride` apart, the part's top left at target[0]) or, without one, through `takeRow`.
@@ -220,17 +111,7 @@ void scale(const Image& image, int width, int height, PixelRect part, std::uint3
     const std::size_t channels = dw * 4;
 #if defined(__SSE2__)
     const bool vectors = !plain;
-    const std::vector<TapPair> pairs = vectors ? tapPairs(across) : std::vector<TapPair>{};
-    std::vector<std::size_t> pairStart;
-    if (vectors) {
-        pairStart.reserve(dw + 1);
-        std::size_t n = 0;
-        for (const Taps& t : across) {
-            pairStart.push_back(n);
-            n += (t.weights.size() + 1) / 2;
-        }
-        pairStart.push_back(n);
-    }
+    const AcrossPairs pairs = vectors ? tapPairs(across) : AcrossPairs{};
 #else
     (void)plain;
 #endif
@@ -249,7 +130,7 @@ void scale(const Image& image, int width, int height, PixelRect part, std::uint3
         const Pixel* line = premultipliedRow(y);
 #if defined(__SSE2__)
         if (vectors) {
-            acrossRowVectors(line, pairs, pairStart, m, dw);
+            acrossRowVectors(line, pairs, m, dw);
             return m;
         }
 #endif
