@@ -53,7 +53,6 @@ wineserver_pid() {
   done
   return 1
 }
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else print int((v[NR / 2] + v[NR / 2 + 1]) / 2 + 0.5) }'; }
 
 # round BUILD: prints "CPU_MS SERVER_CPU_MS WALL_MS" of one hand-off of that build.
 round() {
@@ -111,5 +110,5 @@ echo "medians over $runs rounds (CPU time in ms, ticks of $((1000 / ticks_per_se
 printf '%-7s %-14s %-14s %s\n' build "launcher CPU" "server CPU" "wall"
 for b in "${builds[@]}"; do
   # shellcheck disable=SC2086
-  printf '%-7s %-14s %-14s %s\n' "$b" "$(median ${CPU[$b]})" "$(median ${SERVER[$b]})" "$(median ${WALL[$b]})"
+  printf '%-7s %-14s %-14s %s\n' "$b" "$(e2e_median ${CPU[$b]})" "$(e2e_median ${SERVER[$b]})" "$(e2e_median ${WALL[$b]})"
 done

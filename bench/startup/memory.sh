@@ -68,27 +68,18 @@ for r in $(seq "$runs"); do
   kill $! 2>/dev/null; wait $! 2>/dev/null; sleep 0.5
 done
 
-max() { printf '%s\n' "$@" | sort -n | tail -1; }
-row() {
-  local label=$1 array=$2 v line="" all=""
-  for v in "${VARIANTS[@]}"; do
-    eval "local values=(\"\${${array}_$v[@]}\")"
-    line+=$(printf ' %9s' "$(max "${values[@]}")")
-    all+=" $v: ${values[*]};"
-  done
-  printf '%-46s%s kB  (%s)\n' "$label" "$line" "${all# }"
-}
+row() { e2e_bench_row "$1" "$2" e2e_largest kB 9; }
 echo
 echo "runs: $runs, screen 1920x1080; the largest figure of the runs"
 echo "  new = $LAUNCHER_EXE"
 [ -n "$BASELINE_EXE" ] && echo "  old = $BASELINE_EXE"
 printf '%-46s' ""; for v in "${VARIANTS[@]}"; do printf ' %9s' "$v"; done; echo
-printf '%-46s %9s kB  (%s)\n' "reference window program, peak resident set" "$(max "${REFERENCE[@]}")" "${REFERENCE[*]}"
+printf '%-46s %9s kB  (%s)\n' "reference window program, peak resident set" "$(e2e_largest "${REFERENCE[@]}")" "${REFERENCE[*]}"
 row "launcher, menu shown, peak resident set" RSS
 line=""
 for v in "${VARIANTS[@]}"; do
   eval "local_rss=(\"\${RSS_$v[@]}\")"
-  line+=$(printf ' %9d' $(( $(max "${local_rss[@]}") - $(max "${REFERENCE[@]}") )))
+  line+=$(printf ' %9d' $(( $(e2e_largest "${local_rss[@]}") - $(e2e_largest "${REFERENCE[@]}") )))
 done
 printf '%-46s%s kB  (goal <= 8192 kB)\n' "launcher less reference" "$line"
 echo "the launcher's own memory, from its heap probe (n/a: a build without it):"

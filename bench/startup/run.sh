@@ -181,8 +181,6 @@ reference_round() {
   push "$var" "$(cat "$E2E_WORK/probe-map.out")"
 }
 
-mean() { printf '%s\n' "$@" | awk '{ t += $1 } END { if (NR == 0) print 0; else printf "%d\n", t / NR + 0.5 }'; }
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else print int((v[NR / 2] + v[NR / 2 + 1]) / 2 + 0.5) }'; }
 
 e2e_install || exit 1
 echo "bench: warm-up round"
@@ -213,15 +211,7 @@ if [ $with_cd = 1 ]; then
 fi
 
 # row LABEL ARRAY: the median of every variant, then the rounds of each.
-row() {
-  local label=$1 array=$2 v line="" all=""
-  for v in "${VARIANTS[@]}"; do
-    eval "local values=(\"\${${array}_$v[@]}\")"
-    line+=$(printf ' %8s' "$(median "${values[@]}")")
-    all+=" $v: ${values[*]};"
-  done
-  printf '%-46s%s ms  (%s)\n' "$label" "$line" "${all# }"
-}
+row() { e2e_bench_row "$1" "$2" e2e_median ms 8; }
 # ratio LABEL GOAL EXPRESSION-OF-a-AND-b ARRAY-A ARRAY-B: per variant, the ratio of two medians
 # (ARRAY-B may be REF, which has no variants).
 ratio() {
@@ -229,7 +219,7 @@ ratio() {
   for v in "${VARIANTS[@]}"; do
     eval "local a=(\"\${${a_array}_$v[@]}\")"
     if [ "$b_array" = REF ]; then local b=("${REF[@]}"); else eval "local b=(\"\${${b_array}_$v[@]}\")"; fi
-    line+=$(awk -v a="$(median "${a[@]}")" -v b="$(median "${b[@]}")" 'BEGIN { printf " %8.2f", a / b }')
+    line+=$(awk -v a="$(e2e_median "${a[@]}")" -v b="$(e2e_median "${b[@]}")" 'BEGIN { printf " %8.2f", a / b }')
   done
   printf '%-46s%s     (goal %s)\n' "$label" "$line" "$goal"
 }
@@ -239,7 +229,7 @@ echo "rounds: $runs, screen $E2E_SCREEN; launcher variants and the reference pro
 echo "  new = $LAUNCHER_EXE"
 [ -n "$BASELINE_EXE" ] && echo "  old = $BASELINE_EXE"
 printf '%-46s' ""; for v in "${VARIANTS[@]}"; do printf ' %8s' "$v"; done; echo
-printf '%-46s %8s ms  (%s)\n' "reference: start -> window mapped" "$(median "${REF[@]}")" "${REF[*]}"
+printf '%-46s %8s ms  (%s)\n' "reference: start -> window mapped" "$(e2e_median "${REF[@]}")" "${REF[*]}"
 row "launcher: start -> window mapped" WIN
 ratio "ratio window mapped / reference window" "<= 1.15" WIN REF
 row "launcher: start -> menu painted" MENU

@@ -44,6 +44,22 @@ e2e_bench_workspace() {
   trap 'exit 130' INT TERM
 }
 
+# The figures of a benchmark's rounds: their median (rounded), their largest.
+e2e_median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else print int((v[NR / 2] + v[NR / 2 + 1]) / 2 + 0.5) }'; }
+e2e_largest() { printf '%s\n' "$@" | sort -n | tail -1; }
+
+# e2e_bench_row LABEL ARRAY STATISTIC UNIT WIDTH: for each build in VARIANTS, STATISTIC (one of
+# the functions above) of the array named ARRAY_<build>, then every build's rounds.
+e2e_bench_row() {
+  local label=$1 array=$2 statistic=$3 unit=$4 width=$5 v line="" all=""
+  for v in "${VARIANTS[@]}"; do
+    eval "local values=(\"\${${array}_$v[@]}\")"
+    line+=$(printf " %${width}s" "$("$statistic" "${values[@]}")")
+    all+=" $v: ${values[*]};"
+  done
+  printf '%-46s%s %s  (%s)\n' "$label" "$line" "$unit" "${all# }"
+}
+
 # ---- built programs ---------------------------------------------------------------------------
 
 # Paths of the built programs; each may be overridden from the environment.
