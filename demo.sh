@@ -55,6 +55,7 @@ e2e_find_programs || exit 1
 
 own_xvfb=0
 cleanup() {
+  set +e  # every step of the clean-up runs, whatever the one before it returned
   e2e_kill_launcher
   if [ $own_xvfb = 1 ]; then e2e_wine_stop; e2e_stop_xvfb; fi
 }
