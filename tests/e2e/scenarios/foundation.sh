@@ -25,10 +25,16 @@ SPLASH_WATCH_PID=""
 watch_for_splash() {
   SPLASH_WATCH_LOG="$E2E_ARTIFACTS/logs/$1-windows-seen.txt"
   if [ "$E2E_DESKTOP" = 1 ]; then
-    e2e_probe --until "$CAPTION_PREFIX" 40 >"$SPLASH_WATCH_LOG" &
+    local ready="$WINEPREFIX/drive_c/e2e-watch-ready"
+    rm -f "$ready"
+    e2e_probe --until "$CAPTION_PREFIX" 40 'C:\e2e-watch-ready' >"$SPLASH_WATCH_LOG" &
     SPLASH_WATCH_PID=$!
-    sleep 1  # the probe's own start under Wine
-    return 0
+    # The probe's own start under Wine takes a while, the more the busier the machine: the launcher
+    # starts once the probe has looked once.
+    local k
+    for k in $(seq 300); do [ -e "$ready" ] && return 0; sleep 0.1; done
+    log "e2e: the window probe did not start watching within 30s"
+    return 1
   fi
   rm -f "$SPLASH_WATCH_LOG"
   "$SCREEN_PROBE" 40000 --mapped "^$CAPTION_PREFIX" "$SPLASH_WATCH_LOG" >/dev/null 2>"$SPLASH_WATCH_LOG.err" &
