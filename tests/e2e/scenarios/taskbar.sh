@@ -9,6 +9,9 @@ taskbar_handoff() {
   e2e_screen 1024 768
   e2e_drives none
   e2e_install || return 1
+  # On Windows the shell and its taskbar outlive every program; Wine ends the session a few
+  # seconds after its last program, taking the taskbar with it: keep it up until the checks are done.
+  wineserver -p
   local before="$E2E_WORK/taskbar.before.json"
   e2e_settings_dump >"$before" 2>/dev/null || fail "cannot read the fresh settings record" || return 1
   local bar k
@@ -49,6 +52,7 @@ taskbar_handoff() {
   bar=$(taskbar_state)
   case "$bar" in *" visible=1 "*) ;; *) fail "the taskbar is not shown again after the hand-off: [$bar]"; return 1 ;; esac
   e2e_screenshot taskbar-after-handoff >/dev/null
+  e2e_wine_stop
 }
 
 scenario_taskbar() {
