@@ -9,9 +9,11 @@ taskbar_handoff() {
   e2e_screen 1024 768
   e2e_drives none
   e2e_install || return 1
-  # On Windows the shell and its taskbar outlive every program; Wine ends the session a few
-  # seconds after its last program, taking the taskbar with it: keep it up until the checks are done.
-  wineserver -p
+  # On Windows the shell and its taskbar outlive every program; Wine closes its desktop, taskbar
+  # and all, a second after the last program on it ends. A watch for a window that never comes
+  # stays on the desktop until the checks after the hand-off are done.
+  wine "$WINDOW_PROBE" --until "no window is named like this" 120 >/dev/null 2>&1 &
+  TASKBAR_KEEPER=$!
   local before="$E2E_WORK/taskbar.before.json"
   e2e_settings_dump >"$before" 2>/dev/null || fail "cannot read the fresh settings record" || return 1
   local bar k
@@ -52,9 +54,17 @@ taskbar_handoff() {
   bar=$(taskbar_state)
   case "$bar" in *" visible=1 "*) ;; *) fail "the taskbar is not shown again after the hand-off: [$bar]"; return 1 ;; esac
   e2e_screenshot taskbar-after-handoff >/dev/null
+}
+
+taskbar_keeper_stop() {
+  [ -n "${TASKBAR_KEEPER:-}" ] || return 0
+  kill "$TASKBAR_KEEPER" 2>/dev/null
+  wait "$TASKBAR_KEEPER" 2>/dev/null
+  TASKBAR_KEEPER=""
   e2e_wine_stop
 }
 
 scenario_taskbar() {
   run_test "taskbar: covered by the launcher, shown again after the hand-off" taskbar_handoff
+  taskbar_keeper_stop
 }
