@@ -96,9 +96,9 @@ Database::Planned Database::prepare(const TableDef& t, const Column& c, const Ro
     const Layout& L = layout();
     const std::string typed =
         "column " + c.name + " (" + typeName(L, c) + ") of table " + t.name + " in " + platform::quoted(name_);
-    if (c.autoNumber() || c.is(ColumnType::Guid))
+    if (c.autoNumber())
         fail("Cannot set " + typed + ": the database engine assigns its values");
-    if (!convertible(c))
+    if (!convertible(L, c))
         fail("Cannot set " + typed + ": text can be stored only in Text, Memo, Yes/No, number and Date/Time columns");
     const auto indexes = t.indexesOf(c.number);
     if (!indexes.empty())

@@ -208,7 +208,9 @@ std::optional<std::string> displayValue(Pager& pager, std::uint16_t codePage, co
             std::memcpy(&d, &bits, sizeof d);
             return c.is(ColumnType::Double) ? shortest(d) : formatDate(d);
         }
-        case ColumnType::Numeric: return formatDecimal(fixedSize(kDecimalSize), c.scale);
+        case ColumnType::Numeric:
+            if (!layout.jet4()) return hex(b);  // no Decimal in Jet 3: its scale is nowhere to be read
+            return formatDecimal(fixedSize(kDecimalSize), c.scale);
         case ColumnType::Text: return decodeText(layout, b);
         case ColumnType::Memo: return decodeText(layout, readLongValue(pager, b, where + ", column " + c.name));
         case ColumnType::Ole: return hex(readLongValue(pager, b, where + ", column " + c.name));

@@ -6,6 +6,7 @@
 #include "jet/commit.h"
 #include "jet/convert.h"
 #include "jet/data_page.h"
+#include "fixture_edits.h"
 #include "support.h"
 
 using jet::Bytes;
@@ -168,15 +169,75 @@ TEST(TypedEdit, AccessMadeColumnsThatAreNotTheEnginesToSetAreRefused) {
     };
     EXPECT_EQ(error(secured, "password", "Table1", "ID"),
               "Cannot set column ID (AutoNumber) of table Table1 in \"sample.mdb\": the database engine assigns its values");
+    // A Replication ID without the AutoNumber bit is the user's, but text is not stored into one.
     EXPECT_EQ(error(secured, "password", "MSysNameMap", "GUID"),
-              "Cannot set column GUID (Replication ID) of table MSysNameMap in \"sample.mdb\": the database engine assigns its "
-              "values");
+              "Cannot set column GUID (Replication ID) of table MSysNameMap in \"sample.mdb\": text can be stored only in "
+              "Text, Memo, Yes/No, number and Date/Time columns");
     EXPECT_EQ(error(jet4, "", "MSysObjects", "Id"),
               "Cannot set column Id (Long Integer) of table MSysObjects in \"sample.mdb\": the column is part of index Id, "
               "which would be left out of date");
     EXPECT_EQ(error(jet4, "", "MSysObjects", "Owner"),
               "Cannot set column Owner (Binary) of table MSysObjects in \"sample.mdb\": text can be stored only in Text, "
               "Memo, Yes/No, number and Date/Time columns");
+}
+
+// Access 97 sets bit 0x40 of the column flags on ordinary columns (flag bytes 0x42 and 0x43 are seen
+// on Text, Integer and Date/Time columns); it means AutoNumber only on a Replication ID, as 0x04
+// does only on a Long.
+TEST(TypedEdit, FlagBitsCountOnlyOnTheTypesTheyBelongTo) {
+    struct Case {
+        const char* file;
+        const char* table;
+        const char* column;
+        std::uint8_t flags;  // 0: as the file has them
+        const char* text;
+        const char* shown;  // as the engine reads it back; nullptr: refused with `refusal`
+        const char* refusal = nullptr;
+        std::uint8_t type = 0;  // 0: as the file has it
+    };
+    const std::vector<Case> cases = {
+        {"V1997/overflowTestV1997.mdb", "Table1", "data1", 0x42, "edited", "edited"},
+        {"V1997/testV1997.mdb", "Table1", "D", 0x43, "7", "7"},                                         // Integer
+        {"V1997/testV1997.mdb", "Table1", "G", 0x43, "2006-09-04 08:30:00", "2006-09-04 08:30:00"},     // Date/Time
+        {"V1997/testV1997.mdb", "Table1", "H", 0x43, "12.5", "12.5000"},                               // Currency
+        {"V1997/testV1997.mdb", "Table1", "E", 0x43, "-5", "-5"},                                      // Long
+        {"V1997/testV1997.mdb", "Table1", "C", 0x07, "9", "9"},                                        // Byte with 0x04
+        {"V1997/testV1997.mdb", "Table1", "E", 0x07, "5", nullptr,
+         "Cannot set column E (AutoNumber) of table Table1 in \"sample.mdb\": the database engine assigns its values"},
+        {"V1997/testIndexCodesV1997.mdb", "Table13", "data", 0, "x", nullptr,  // as Access wrote it: 0x43
+         "Cannot set column data (Replication ID) of table Table13 in \"sample.mdb\": the database engine assigns its values"},
+        // Jet 3 has no Decimal type: a descriptor claiming one has no precision or scale to convert with.
+        {"V1997/testV1997.mdb", "Table1", "D", 0, "7", nullptr,
+         "Cannot set column D (type 0x10) of table Table1 in \"sample.mdb\": text can be stored only in Text, Memo, Yes/No, "
+         "number and Date/Time columns", 0x10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.column);
+        LOAD_FIXTURE(original, c.file);
+        const std::size_t flagsAt = jettest::columnFlagsAt(original, c.table, c.column);
+        if (c.flags) original.at(flagsAt) = c.flags;
+        if (c.type) original.at(flagsAt - jet::layoutFor(jet::Version::Jet3).column.flags) = c.type;
+        fake::MemoryFile file(original);
+        std::string error;
+        try {
+            jet::Database db(file, "sample.mdb", "");
+            auto t = db.table(c.table);
+            ASSERT_TRUE(!c.flags || t.find(c.column)->flags == c.flags);
+            db.update(t, *db.firstRow(t), {{c.column, c.text}});
+        } catch (const jet::Error& e) {
+            error = e.what();
+        }
+        if (!c.shown) {
+            EXPECT_EQ(error, c.refusal);
+            EXPECT_TRUE(file.bytes() == original);
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        auto before = firstRowValues(original, c.table);
+        auto after = firstRowValues(file.bytes(), c.table);
+        for (auto& [name, value] : before) EXPECT_EQ(after[name], name == c.column ? c.shown : value) << name;
+        EXPECT_EQ(changedPages(original, file.bytes(), jet::layoutFor(jet::Version::Jet3).pageSize).size(), 1u);
+    }
 }
 
 namespace {
