@@ -17,6 +17,14 @@ namespace {
 
 std::string columnWhere(const TableDef& t, const Column& c) { return "column " + c.name + " of table " + t.name; }
 
+// The row holds the value already: NULL where it is NULL, the same bytes where it has a value.
+bool holdsAlready(const RowImage& row, const Column& c, const StoredValue& value) {
+    if (c.is(ColumnType::Boolean)) return row.present(c.number) == value.present;
+    const auto old = columnBytes(row, c);
+    if (!value.present) return !old;
+    return old && std::equal(old->begin(), old->end(), value.bytes.begin(), value.bytes.end());
+}
+
 std::string joined(const std::vector<std::string>& names) {
     std::string s;
     for (std::size_t i = 0; i < names.size(); ++i) s += (i ? ", " : "") + names[i];
@@ -137,6 +145,9 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
         else
             planned.push_back(std::move(p));
     }
+    // A value the row holds already changes nothing: it neither widens the row nor rewrites its page.
+    std::erase_if(planned, [&](const Planned& p) { return holdsAlready(row.image, *p.column, p.value); });
+    if (planned.empty()) return row;
 
     RowImage image = row.image;
     for (const Planned& p : planned) {

@@ -49,7 +49,8 @@ public:
     // commits it (commitPage: one write, flush, read-back). Throws Error (ConversionError for a value
     // the type cannot take) with nothing written when a check fails, CommitError when the commit fails
     // (the old page put back, or the file in need of attention). A Memo value that lived outside the
-    // row has its long-value rows deleted after the row's commit. Returns the row as it now stands.
+    // row has its long-value rows deleted after the row's commit. Values the row holds already are
+    // left alone; when that is all of them nothing is written. Returns the row as it now stands.
     FirstRow update(const TableDef& table, const FirstRow& row, const std::vector<Change>& changes);
 
 private:
