@@ -7,6 +7,7 @@
 #include "jet/commit.h"
 #include "jet/convert.h"
 #include "jet/data_page.h"
+#include "jet/long_value_owners.h"
 #include "jet/page.h"
 #include "jet/text.h"
 #include "jet/values.h"
@@ -100,7 +101,7 @@ struct Database::Planned {
     std::vector<RowPointer> release;  // long-value rows the old value held, freed once the row no longer points there
 };
 
-Database::Planned Database::prepare(const TableDef& t, const Column& c, const RowImage& row, const Change& change) {
+Database::Planned Database::prepare(const TableDef& t, const Column& c, const FirstRow& row, const Change& change) {
     const Layout& L = layout();
     const std::string typed =
         "column " + c.name + " (" + typeName(L, c) + ") of table " + t.name + " in " + platform::quoted(name_);
@@ -116,8 +117,12 @@ Database::Planned Database::prepare(const TableDef& t, const Column& c, const Ro
     Planned p;
     p.column = &c;
     if (c.is(ColumnType::Memo)) {
-        auto old = columnBytes(row, c);
-        if (old && !old->empty()) p.release = longValueRows(*pager_, *old, columnWhere(t, c) + " in " + platform::quoted(name_));
+        auto old = columnBytes(row.image, c);
+        if (old && !old->empty()) p.release = longValueRows(*pager_, *old, columnWhere(t, c));
+        // A row another value reaches too is not provably this value's: freeing it would cut that value short.
+        if (!p.release.empty())
+            if (auto other = otherValueHolding(*pager_, p.release, t.page, row.location, c.number))
+                corrupt(platform::quoted(name_) + " is damaged: the long value of " + columnWhere(t, c) + " shares " + *other);
     }
     if (!change.value) {
         if (c.is(ColumnType::Boolean)) fail("Cannot set " + typed + " to NULL: a Yes/No column holds Yes or No");
@@ -138,7 +143,7 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
     for (const Change& change : changes) {
         const Column* c = table.find(change.column);
         if (!c) fail("There is no column " + change.column + " in table " + table.name + " of " + platform::quoted(name_));
-        Planned p = prepare(table, *c, row.image, change);
+        Planned p = prepare(table, *c, row, change);
         auto same = std::find_if(planned.begin(), planned.end(), [&](auto& q) { return q.column == c; });
         if (same != planned.end())
             *same = std::move(p);  // the last value given for a column wins

@@ -55,7 +55,7 @@ public:
 
 private:
     struct Planned;
-    Planned prepare(const TableDef& table, const Column& column, const RowImage& row, const Change& change);
+    Planned prepare(const TableDef& table, const Column& column, const FirstRow& row, const Change& change);
     void releaseLongValues(const TableDef& table, const std::vector<Planned>& planned);
 
     std::string name_;

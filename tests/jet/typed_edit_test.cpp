@@ -2,6 +2,9 @@
 // and Memo values that lived outside the row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "jet/builder.h"
 #include "jet/commit.h"
 #include "jet/convert.h"
@@ -316,9 +319,114 @@ TEST(TypedEdit, AMemoWhosePointerLeadsNowhereIsRefusedUntouched) {
         } catch (const jet::Error& e) {
             error = e.what();
         }
-        EXPECT_NE(error.find("long value of column Notes of table Variables in \"test.mdb\": it points to page 7"),
-                  std::string::npos)
-            << error;
+        EXPECT_EQ(error, "\"test.mdb\" is damaged: the long value of column Notes of table Variables: it points to row 0 "
+                         "of page 7, which is not on a long-value page");
         EXPECT_TRUE(file.bytes() == damaged);
+    }
+}
+
+namespace {
+
+// Text that differs along its length, so that a row out of place shows in what reads back.
+std::string memoText(std::size_t length, int seed) {
+    std::string s(length, ' ');
+    for (std::size_t i = 0; i < length; ++i) s[i] = static_cast<char>('a' + (i * 7 + static_cast<std::size_t>(seed)) % 26);
+    return s;
+}
+
+std::size_t rowStart(const Bytes& file, jet::Version version, std::uint32_t page, std::size_t slot) {
+    return page * jet::layoutFor(version).pageSize + (slotEntry(file, version, page, slot) & 0x1FFF);
+}
+
+}  // namespace
+
+// Freeing follows the old value's pointers; in a damaged file they can lead into another value,
+// whose rows must never be freed. Each damage below is a page of a chain overwritten by another
+// page, or a pointer changed.
+TEST(TypedEdit, AMemoChainIsFreedOnlyWhenItIsProvablyTheValuesOwn) {
+    for (auto version : {jet::Version::Jet3, jet::Version::Jet4}) {
+        SCOPED_TRACE(versionName(version));
+        const std::size_t pageSize = jet::layoutFor(version).pageSize;
+        // Five pages each in both versions (Jet 4 stores text this long as UCS-2).
+        const auto same = jettest::fileWithMemoChains(version, {memoText(10001, 0), memoText(10001, 1)});
+        const auto other = jettest::fileWithMemoChains(version, {memoText(10001, 0), memoText(9000, 1)});
+        ASSERT_EQ(same.chains.at(0).size(), 5u);
+        ASSERT_EQ(other.chains.at(1).size(), 5u);
+        const auto& a = other.chains[0];
+        const auto& b = other.chains[1];
+        const auto copyPage = [&](Bytes& f, std::uint32_t from, std::uint32_t to) {
+            std::copy_n(f.begin() + static_cast<std::ptrdiff_t>(from * pageSize), pageSize,
+                        f.begin() + static_cast<std::ptrdiff_t>(to * pageSize));
+        };
+        const auto pointTo = [&](Bytes& f, std::uint32_t page, std::uint32_t target) {
+            jet::put32(f, rowStart(f, version, page, 0), jet::RowPointer{target, 0}.encode());
+        };
+        Bytes oneRow = fileWithLongMemo(version);  // 304 characters in one long-value row on page 7
+        const std::size_t oneRowLength = version == jet::Version::Jet3 ? 304 : 306;  // Jet 4: compressed, FF FE first
+        const Bytes oneRowHeader = {static_cast<std::uint8_t>(oneRowLength), 0x01, 0x00, 0x40};
+        auto header = std::search(oneRow.begin() + static_cast<std::ptrdiff_t>(6 * pageSize),
+                                  oneRow.begin() + static_cast<std::ptrdiff_t>(7 * pageSize), oneRowHeader.begin(), oneRowHeader.end());
+        ASSERT_NE(header, oneRow.begin() + static_cast<std::ptrdiff_t>(7 * pageSize));
+        --*header;  // the header now says a byte less
+
+        struct Case {
+            const char* damage;
+            const Bytes* file;
+            std::function<void(Bytes&)> apply;
+            std::string message;
+        };
+        const std::string chain = "\"test.mdb\" is damaged: the long value of column Notes of table Variables";
+        const auto& s = same.chains;
+        const std::vector<Case> cases = {
+            {"a page overwritten by the same page of a value as long", &same.file,
+             [&](Bytes& f) { copyPage(f, s[1][3], s[0][3]); },
+             chain + " shares row 0 of page " + std::to_string(s[1][4]) +
+                 " with the long value of column Notes of table Variables (row 1 of page 6)"},
+            {"a page overwritten by a page of a shorter value", &other.file, [&](Bytes& f) { copyPage(f, b[1], a[1]); },
+             chain + ": its chain ends after " + std::to_string(version == jet::Version::Jet3 ? 9000 : 18000) + " of the " +
+                 std::to_string(version == jet::Version::Jet3 ? 10001 : 20002) + " bytes its header gives"},
+            {"the last row points on into another value", &other.file, [&](Bytes& f) { pointTo(f, a[4], b[0]); },
+             chain + ": its chain goes on past the "},
+            {"a row points back to the chain's first page", &other.file, [&](Bytes& f) { pointTo(f, a[2], a[0]); },
+             chain + ": its chain of rows comes back to page " + std::to_string(a[0])},
+            {"a row ends the chain early", &other.file, [&](Bytes& f) { jet::put32(f, rowStart(f, version, a[2], 0), 0); },
+             chain + ": its chain ends after "},
+            {"a row of the chain is deleted", &other.file,
+             [&](Bytes& f) { f[a[2] * pageSize + jet::layoutFor(version).data.rowTable + 1] |= 0xC0; },
+             chain + ": row 0 of page " + std::to_string(a[2]) + " is not a live row"},
+            {"one row longer than its header says", &oneRow, [](Bytes&) {},
+             chain + ": its one row (row 0 of page 7) holds " + std::to_string(oneRowLength) + " bytes, its header says " +
+                 std::to_string(oneRowLength - 1)},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.damage);
+            Bytes damaged = *c.file;
+            c.apply(damaged);
+            fake::MemoryFile file(damaged);
+            std::string error;
+            try {
+                jet::Database db(file, "test.mdb", "");
+                auto t = db.table("Variables");
+                db.update(t, *db.firstRow(t), {{"Notes", "short"}});
+            } catch (const jet::Error& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error.substr(0, c.message.size()), c.message);
+            EXPECT_EQ(file.faults().writes, 0);
+            EXPECT_TRUE(file.bytes() == damaged);
+        }
+
+        // Undamaged, the first row's chain is freed, every row of it and nothing else.
+        for (const auto* file : {&same, &other}) {
+            Bytes edited = jettest::edit(file->file, "Variables", {{"Notes", "short"}});
+            for (std::uint32_t page : file->chains[0]) EXPECT_EQ(slotEntry(edited, version, page, 0) & 0xC000, 0xC000) << page;
+            std::vector<std::uint32_t> expected = {6};
+            expected.insert(expected.end(), file->chains[0].begin(), file->chains[0].end());
+            EXPECT_EQ(changedPages(file->file, edited, pageSize), expected);
+            const auto rows = jettest::rowValues(edited, "Variables");
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_EQ(rows[0].at("Notes"), "short");
+            EXPECT_EQ(rows[1].at("Notes"), memoText(file == &same ? 10001 : 9000, 1));
+        }
     }
 }
