@@ -134,6 +134,7 @@ Database::Planned Database::prepare(const TableDef& t, const Column& c, const Fi
 }
 
 FirstRow Database::update(const TableDef& table, const FirstRow& row, const std::vector<Change>& changes) {
+    leftUndone_.reset();
     const Layout& L = layout();
     const std::uint32_t pageNo = row.location.dataPage;
     const std::string pageWhere = pager_->where(pageNo);
@@ -221,24 +222,42 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
 
 void Database::releaseLongValues(const TableDef& table, const std::vector<Planned>& planned) {
     // Only now that the row no longer points at them: a crash before this leaves rows nothing points to,
-    // which readers never reach and compacting drops, never a pointer to a freed row.
+    // which readers never reach and compacting drops, never a pointer to a freed row. For the same
+    // reason a failure from here on is no failure of the edit: the record holds its new values.
     std::map<std::uint32_t, std::vector<std::size_t>> byPage;
+    std::size_t total = 0;
     for (const Planned& p : planned)
-        for (const RowPointer& r : p.release) byPage[r.page].push_back(r.row);
+        for (const RowPointer& r : p.release) {
+            byPage[r.page].push_back(r.row);
+            ++total;
+        }
+    const std::string record = "The record of table " + table.name + " in " + platform::quoted(name_) + " was changed";
+    const std::string what = "the long-value page of table " + table.name;
+    std::size_t notFreed = 0;
+    std::string firstFailure;
     for (const auto& [pageNo, slots] : byPage) {
-        PageRef ref = pager_->page(pageNo);
-        DataPage parsed = parseDataPage(layout(), *ref, pageNo, pager_->where(pageNo));
-        Bytes image = releaseRows(layout(), *ref, parsed, slots);
-        const std::string what = "the old long values of table " + table.name;
         try {
-            commitPage(*pager_, pageNo, image, what);
+            PageRef ref = pager_->page(pageNo);
+            DataPage parsed = parseDataPage(layout(), *ref, pageNo, pager_->where(pageNo));
+            for (std::size_t slot : slots)
+                if (slot >= parsed.slots.size() || parsed.slots[slot].raw & (kRowDeletedFlag | kRowOverflowFlag))
+                    corrupt(pager_->where(pageNo) + " changed since its rows were read");
+            commitPage(*pager_, pageNo, releaseRows(layout(), *ref, parsed, slots), what);
         } catch (const CommitError& e) {
-            // Put back, the rows only stay unused; a page that may be damaged holds other rows' values too.
-            if (!e.restored()) throw;
-        } catch (const platform::Error&) {
-            // Refused before its write (the page could not be read): nothing changed but the row.
+            // A page that may be damaged holds other values' rows too: that needs attention.
+            if (!e.restored()) throw CommitError(record + ", but freeing its old long-value rows failed: " + e.what(), false);
+            notFreed += slots.size();
+            if (firstFailure.empty()) firstFailure = e.what();
+        } catch (const std::exception& e) {
+            notFreed += slots.size();
+            if (firstFailure.empty()) firstFailure = e.what();
         }
     }
+    if (notFreed)
+        leftUndone_ = record + "; " +
+                      (notFreed == total ? std::string("its old long-value rows were")
+                                         : std::to_string(notFreed) + " of its " + std::to_string(total) + " old long-value rows were") +
+                      " not freed (harmless: nothing points to them): " + firstFailure;
 }
 
 }  // namespace jet

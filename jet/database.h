@@ -52,6 +52,10 @@ public:
     // row has its long-value rows deleted after the row's commit. Values the row holds already are
     // left alone; when that is all of them nothing is written. Returns the row as it now stands.
     FirstRow update(const TableDef& table, const FirstRow& row, const std::vector<Change>& changes);
+    // What the last update left undone although the record was changed: "The record of table ... was
+    // changed; its old long-value rows were not freed (harmless: ...): <why>". Rows nothing points to
+    // harm no reader. A failure that may have damaged a long-value page throws CommitError instead.
+    const std::optional<std::string>& leftUndone() const { return leftUndone_; }
 
 private:
     struct Planned;
@@ -61,6 +65,7 @@ private:
     std::string name_;
     Header header_;
     std::unique_ptr<Pager> pager_;
+    std::optional<std::string> leftUndone_;
 };
 
 }  // namespace jet

@@ -430,3 +430,106 @@ TEST(TypedEdit, AMemoChainIsFreedOnlyWhenItIsProvablyTheValuesOwn) {
         }
     }
 }
+
+// The old value's rows are freed after the row's commit, so whatever fails from then on leaves the
+// record changed: that is said, never "nothing was written". A Memo over more pages than the pager
+// keeps makes freeing read its pages again. For a fault at each read, write and flush in turn, the
+// outcome reported must be the file's.
+TEST(TypedEdit, WhatFailsAfterTheRowsCommitIsReportedAsLeftUndone) {
+    for (auto version : {jet::Version::Jet3, jet::Version::Jet4}) {
+        SCOPED_TRACE(versionName(version));
+        const auto& L = jet::layoutFor(version);
+        const std::size_t perPage = (L.pageSize - L.data.rowTable - 2 - jet::kLvalData) / L.textBytesPerChar();
+        const auto memo = jettest::fileWithMemoChains(version, {memoText(perPage * (jet::Pager::kCachedPages + 6), 2)});
+        const Bytes& original = memo.file;
+        const auto& chain = memo.chains.at(0);
+        ASSERT_GT(chain.size(), jet::Pager::kCachedPages);
+        const std::string changed = "The record of table Variables in \"test.mdb\" was changed";
+
+        enum Kind { Read, Write, Flush, Corrupt };
+        int leftUndone = 0, refused = 0;
+        for (Kind kind : {Read, Write, Flush, Corrupt}) {
+            for (int nth = 1;; ++nth) {
+                SCOPED_TRACE(::testing::Message() << "fault kind " << kind << " at " << nth);
+                fake::MemoryFile file(original);
+                jet::Database db(file, "test.mdb", "");
+                auto t = db.table("Variables");
+                auto row = db.firstRow(t);
+                auto& plan = file.faults();
+                const int reads = plan.reads, writes = plan.writes, flushes = plan.flushes;
+                switch (kind) {
+                    case Read: plan.failRead(nth); break;
+                    case Write: plan.failWrite(nth); break;
+                    case Flush: plan.failFlush(nth); break;
+                    case Corrupt: plan.corruptWrite(nth); break;
+                }
+                std::optional<std::string> error;
+                std::optional<bool> restored;
+                try {
+                    db.update(t, *row, {{"Notes", "short"}});
+                } catch (const jet::CommitError& e) {
+                    error = e.what();
+                    restored = e.restored();
+                } catch (const platform::Error& e) {
+                    error = e.what();
+                }
+                const int done = kind == Read ? plan.reads - reads : kind == Flush ? plan.flushes - flushes : plan.writes - writes;
+                if (done < nth) {  // the fault was never reached: the edit did all it does
+                    EXPECT_FALSE(error) << *error;
+                    EXPECT_FALSE(db.leftUndone());
+                    break;
+                }
+                const auto pages = changedPages(original, file.bytes(), L.pageSize);
+                if (error && restored != false) {  // refused, or the row's commit put back
+                    ++refused;
+                    EXPECT_EQ(error->find(changed), std::string::npos) << *error;
+                    EXPECT_TRUE(pages.empty());
+                    continue;
+                }
+                if (error) {  // a page may be damaged: the message says which, and whether the record changed
+                    EXPECT_NE(error->find("the file needs attention"), std::string::npos) << *error;
+                    continue;
+                }
+                // The record holds the new value; the old rows are freed or, where not, said to be left.
+                EXPECT_EQ(firstRowValues(file.bytes(), "Variables")["Notes"], "short");
+                std::size_t freed = 0;
+                for (std::uint32_t page : chain) freed += (slotEntry(file.bytes(), version, page, 0) & 0xC000) == 0xC000;
+                for (std::uint32_t page : pages)
+                    EXPECT_TRUE(page == 6 || std::find(chain.begin(), chain.end(), page) != chain.end()) << page;
+                if (freed == chain.size()) {
+                    EXPECT_FALSE(db.leftUndone()) << *db.leftUndone();
+                } else {
+                    ++leftUndone;
+                    ASSERT_TRUE(db.leftUndone());
+                    const std::string expected =
+                        changed + "; " +
+                        (freed ? std::to_string(chain.size() - freed) + " of its " + std::to_string(chain.size()) + " old long-value rows were"
+                               : std::string("its old long-value rows were")) +
+                        " not freed (harmless: nothing points to them): ";
+                    EXPECT_EQ(db.leftUndone()->substr(0, expected.size()), expected);
+                }
+            }
+        }
+        EXPECT_GT(leftUndone, 0);
+        EXPECT_GT(refused, 0);
+
+        // Freeing's write stops half-way and putting the page back fails too: that page may be
+        // damaged, and the message says so beside the record's change.
+        fake::MemoryFile file(original, "test.mdb");
+        jet::Database db(file, "test.mdb", "");
+        auto t = db.table("Variables");
+        auto row = db.firstRow(t);
+        file.faults().tearWrite(2).failWrite(3);
+        std::string error;
+        try {
+            db.update(t, *row, {{"Notes", "short"}});
+        } catch (const jet::CommitError& e) {
+            EXPECT_FALSE(e.restored());
+            error = e.what();
+        }
+        const std::string expected = changed + ", but freeing its old long-value rows failed: Cannot write \"test.mdb\": ";
+        EXPECT_EQ(error.substr(0, expected.size()), expected);
+        EXPECT_NE(error.find("; putting the long-value page of table Variables back failed too ("), std::string::npos) << error;
+        EXPECT_EQ(firstRowValues(file.bytes(), "Variables")["Notes"], "short");
+    }
+}
