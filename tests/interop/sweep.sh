@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Edits every column of the first row of every user table of every shared sample file, each edit on
 # a copy of its own (sweep_edits), and reads the copies that hold a stored edit back with mdb-reader
-# and mdbtools (sweep_check.js: one node process per file, each copy read once per reader). The Jet 3
+# and mdbtools (sweep_check.js: one node process for them all, each copy read once per reader). The Jet 3
 # files are swept again with bit 0x40 set in their user columns' flags, as Access 97 writes them.
 # usage: sweep.sh SWEEP_EDITS REPO_ROOT
 set -euo pipefail
@@ -19,6 +19,7 @@ trap 'rm -rf "$work"' EXIT
 
 failed=0
 files=0
+checked=()
 for file in "$fixtures"/V1997/*.mdb "$fixtures"/V2000/*.mdb; do
     files=$((files + 1))
     name=$(basename "$file" .mdb)
@@ -37,9 +38,10 @@ for file in "$fixtures"/V1997/*.mdb "$fixtures"/V2000/*.mdb; do
         fi
         tail -n 1 "$out/edits.log"
         # Refused edits were checked byte for byte; the readers have only stored ones to read.
-        if grep -q '"copy"' "$out/manifest.json" && ! node "$here/sweep_check.js" "$out" "$password"; then failed=1; fi
+        grep -q '"copy"' "$out/manifest.json" && checked+=("$out")
     done
 done
 [ "$files" -gt 0 ] || { echo "FAIL: no sample files in $fixtures"; exit 1; }
+node "$here/sweep_check.js" "${checked[@]}" || failed=1
 [ "$failed" = 0 ] || { echo "FAIL: the sweep found edits neither stored exactly nor rightly refused"; exit 1; }
 echo "OK: sweep of $files files"

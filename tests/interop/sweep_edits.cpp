@@ -6,7 +6,8 @@
 // usage: sweep_edits FILE PASSWORD OUTDIR [--access97-flags]
 //   --access97-flags: first sets bit 0x40 in the flags of every column of the user tables that is
 //   not a Replication ID, as Access 97 writes them on ordinary columns.
-// Writes OUTDIR/original.mdb (the file as edited from), OUTDIR/N.mdb and OUTDIR/manifest.json;
+// Writes OUTDIR/original.mdb (the file as edited from), OUTDIR/N.mdb and OUTDIR/manifest.json (the
+// password and what each copy's edit stored);
 // prints one line per column; exits with 1 when an edit was neither stored nor rightly refused.
 #include <algorithm>
 #include <cstdio>
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
         }
         writeFile(outdir + "/original.mdb", original);
 
-        std::string manifest = "[";
+        std::string manifest = "{\"password\":" + json(password) + ",\"edits\":[";
         int copies = 0, stored = 0, refused = 0, wrong = 0;
         for (const auto& table : tables) {
             fake::MemoryFile probe(original);
@@ -224,7 +225,7 @@ int main(int argc, char** argv) {
                 std::cout << label << ": stored \"" << pick.text << "\"\n";
             }
         }
-        manifest += "\n]\n";
+        manifest += "\n]}\n";
         std::ofstream(outdir + "/manifest.json") << manifest;
         std::cout << "sweep_edits " << fileName << (argc == 5 ? " (Access 97 flags)" : "") << ": " << stored << " stored, "
                   << refused << " refused, " << wrong << " wrong\n";
