@@ -142,8 +142,9 @@ std::vector<RowPointer> longValueRows(Pager& pager, ByteSpan memo, const std::st
     if (pointer.isNull()) damaged("it is stored outside the row but points nowhere");
 
     // Only rows this value provably holds may be freed once the row no longer points to them: the
-    // chain must hold exactly the header's length, end in a null pointer, and meet no page twice
-    // (Access fills one page per row). Anything else means the pointers may lead into another value.
+    // chain must hold exactly the header's length, end in a null pointer, and meet no page twice (each
+    // row of a chain fills a page of its own in every Access-made sample file). Anything else means the
+    // pointers may lead into another value.
     std::vector<RowPointer> rows;
     std::set<std::uint32_t> pages;
     std::size_t held = 0;

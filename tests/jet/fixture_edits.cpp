@@ -1,5 +1,7 @@
 #include "fixture_edits.h"
 
+#include <algorithm>
+
 #include "jet/builder.h"
 #include "jet/convert.h"
 #include "jet/data_page.h"
