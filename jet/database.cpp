@@ -256,7 +256,8 @@ void Database::releaseLongValues(const TableDef& table, const std::vector<Planne
     if (notFreed)
         leftUndone_ = record + "; " +
                       (notFreed == total ? std::string("its old long-value rows were")
-                                         : std::to_string(notFreed) + " of its " + std::to_string(total) + " old long-value rows were") +
+                                         : std::to_string(notFreed) + " of its " + std::to_string(total) + " old long-value rows " +
+                                               (notFreed == 1 ? "was" : "were")) +
                       " not freed (harmless: nothing points to them): " + firstFailure;
 }
 

@@ -501,7 +501,8 @@ TEST(TypedEdit, WhatFailsAfterTheRowsCommitIsReportedAsLeftUndone) {
                     ASSERT_TRUE(db.leftUndone());
                     const std::string expected =
                         changed + "; " +
-                        (freed ? std::to_string(chain.size() - freed) + " of its " + std::to_string(chain.size()) + " old long-value rows were"
+                        (freed ? std::to_string(chain.size() - freed) + " of its " + std::to_string(chain.size()) +
+                                     " old long-value rows " + (chain.size() - freed == 1 ? "was" : "were")
                                : std::string("its old long-value rows were")) +
                         " not freed (harmless: nothing points to them): ";
                     EXPECT_EQ(db.leftUndone()->substr(0, expected.size()), expected);
