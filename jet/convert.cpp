@@ -244,6 +244,7 @@ std::string typeName(const Layout& layout, const Column& c) {
         case ColumnType::Memo: return "Memo";
         case ColumnType::Guid: return "Replication ID";
         case ColumnType::Numeric:
+            if (!layout.jet4()) break;  // Jet 3 has no Decimal type: named by its type number below
             return "Decimal(" + std::to_string(c.precision) + "," + std::to_string(c.scale) + ")";
     }
     char buf[16];
@@ -251,8 +252,9 @@ std::string typeName(const Layout& layout, const Column& c) {
     return buf;
 }
 
-bool convertible(const Column& c) {
+bool convertible(const Layout& layout, const Column& c) {
     switch (static_cast<ColumnType>(c.type)) {
+        case ColumnType::Numeric: return layout.jet4();
         case ColumnType::Boolean:
         case ColumnType::Byte:
         case ColumnType::Integer:
@@ -261,7 +263,6 @@ bool convertible(const Column& c) {
         case ColumnType::Single:
         case ColumnType::Double:
         case ColumnType::DateTime:
-        case ColumnType::Numeric:
         case ColumnType::Text:
         case ColumnType::Memo: return true;
         default: return false;

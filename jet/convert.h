@@ -36,7 +36,8 @@ struct StoredValue {
 };
 
 // Whether the engine stores text into columns of this type (Text, Memo, Yes/No, the numbers, Date/Time).
-bool convertible(const Column& column);
+// Decimal only in Jet 4: a Jet 3 column descriptor has no precision and scale for it.
+bool convertible(const Layout& layout, const Column& column);
 
 // Converts `text` for `column`. `where` reads "column X (Type) of table T in "file"". Throws
 // ConversionError, or Error for text that does not fit a text column or its code page.

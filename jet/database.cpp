@@ -7,6 +7,7 @@
 #include "jet/commit.h"
 #include "jet/convert.h"
 #include "jet/data_page.h"
+#include "jet/long_value_owners.h"
 #include "jet/page.h"
 #include "jet/text.h"
 #include "jet/values.h"
@@ -16,6 +17,14 @@ namespace jet {
 namespace {
 
 std::string columnWhere(const TableDef& t, const Column& c) { return "column " + c.name + " of table " + t.name; }
+
+// The row holds the value already: NULL where it is NULL, the same bytes where it has a value.
+bool holdsAlready(const RowImage& row, const Column& c, const StoredValue& value) {
+    if (c.is(ColumnType::Boolean)) return row.present(c.number) == value.present;
+    const auto old = columnBytes(row, c);
+    if (!value.present) return !old;
+    return old && std::equal(old->begin(), old->end(), value.bytes.begin(), value.bytes.end());
+}
 
 std::string joined(const std::vector<std::string>& names) {
     std::string s;
@@ -92,13 +101,13 @@ struct Database::Planned {
     std::vector<RowPointer> release;  // long-value rows the old value held, freed once the row no longer points there
 };
 
-Database::Planned Database::prepare(const TableDef& t, const Column& c, const RowImage& row, const Change& change) {
+Database::Planned Database::prepare(const TableDef& t, const Column& c, const FirstRow& row, const Change& change) {
     const Layout& L = layout();
     const std::string typed =
         "column " + c.name + " (" + typeName(L, c) + ") of table " + t.name + " in " + platform::quoted(name_);
-    if (c.autoNumber() || c.is(ColumnType::Guid))
+    if (c.autoNumber())
         fail("Cannot set " + typed + ": the database engine assigns its values");
-    if (!convertible(c))
+    if (!convertible(L, c))
         fail("Cannot set " + typed + ": text can be stored only in Text, Memo, Yes/No, number and Date/Time columns");
     const auto indexes = t.indexesOf(c.number);
     if (!indexes.empty())
@@ -108,8 +117,12 @@ Database::Planned Database::prepare(const TableDef& t, const Column& c, const Ro
     Planned p;
     p.column = &c;
     if (c.is(ColumnType::Memo)) {
-        auto old = columnBytes(row, c);
-        if (old && !old->empty()) p.release = longValueRows(*pager_, *old, columnWhere(t, c) + " in " + platform::quoted(name_));
+        auto old = columnBytes(row.image, c);
+        if (old && !old->empty()) p.release = longValueRows(*pager_, *old, columnWhere(t, c));
+        // A row another value reaches too is not provably this value's: freeing it would cut that value short.
+        if (!p.release.empty())
+            if (auto other = otherValueHolding(*pager_, p.release, t.page, row.location, c.number))
+                corrupt(platform::quoted(name_) + " is damaged: the long value of " + columnWhere(t, c) + " shares " + *other);
     }
     if (!change.value) {
         if (c.is(ColumnType::Boolean)) fail("Cannot set " + typed + " to NULL: a Yes/No column holds Yes or No");
@@ -121,6 +134,7 @@ Database::Planned Database::prepare(const TableDef& t, const Column& c, const Ro
 }
 
 FirstRow Database::update(const TableDef& table, const FirstRow& row, const std::vector<Change>& changes) {
+    leftUndone_.reset();
     const Layout& L = layout();
     const std::uint32_t pageNo = row.location.dataPage;
     const std::string pageWhere = pager_->where(pageNo);
@@ -130,13 +144,16 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
     for (const Change& change : changes) {
         const Column* c = table.find(change.column);
         if (!c) fail("There is no column " + change.column + " in table " + table.name + " of " + platform::quoted(name_));
-        Planned p = prepare(table, *c, row.image, change);
+        Planned p = prepare(table, *c, row, change);
         auto same = std::find_if(planned.begin(), planned.end(), [&](auto& q) { return q.column == c; });
         if (same != planned.end())
             *same = std::move(p);  // the last value given for a column wins
         else
             planned.push_back(std::move(p));
     }
+    // A value the row holds already changes nothing: it neither widens the row nor rewrites its page.
+    std::erase_if(planned, [&](const Planned& p) { return holdsAlready(row.image, *p.column, p.value); });
+    if (planned.empty()) return row;
 
     RowImage image = row.image;
     for (const Planned& p : planned) {
@@ -205,24 +222,43 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
 
 void Database::releaseLongValues(const TableDef& table, const std::vector<Planned>& planned) {
     // Only now that the row no longer points at them: a crash before this leaves rows nothing points to,
-    // which readers never reach and compacting drops, never a pointer to a freed row.
+    // which readers never reach and compacting drops, never a pointer to a freed row. For the same
+    // reason a failure from here on is no failure of the edit: the record holds its new values.
     std::map<std::uint32_t, std::vector<std::size_t>> byPage;
+    std::size_t total = 0;
     for (const Planned& p : planned)
-        for (const RowPointer& r : p.release) byPage[r.page].push_back(r.row);
+        for (const RowPointer& r : p.release) {
+            byPage[r.page].push_back(r.row);
+            ++total;
+        }
+    const std::string record = "The record of table " + table.name + " in " + platform::quoted(name_) + " was changed";
+    const std::string what = "the long-value page of table " + table.name;
+    std::size_t notFreed = 0;
+    std::string firstFailure;
     for (const auto& [pageNo, slots] : byPage) {
-        PageRef ref = pager_->page(pageNo);
-        DataPage parsed = parseDataPage(layout(), *ref, pageNo, pager_->where(pageNo));
-        Bytes image = releaseRows(layout(), *ref, parsed, slots);
-        const std::string what = "the old long values of table " + table.name;
         try {
-            commitPage(*pager_, pageNo, image, what);
+            PageRef ref = pager_->page(pageNo);
+            DataPage parsed = parseDataPage(layout(), *ref, pageNo, pager_->where(pageNo));
+            for (std::size_t slot : slots)
+                if (slot >= parsed.slots.size() || parsed.slots[slot].raw & (kRowDeletedFlag | kRowOverflowFlag))
+                    corrupt(pager_->where(pageNo) + " changed since its rows were read");
+            commitPage(*pager_, pageNo, releaseRows(layout(), *ref, parsed, slots), what);
         } catch (const CommitError& e) {
-            // Put back, the rows only stay unused; a page that may be damaged holds other rows' values too.
-            if (!e.restored()) throw;
-        } catch (const platform::Error&) {
-            // Refused before its write (the page could not be read): nothing changed but the row.
+            // A page that may be damaged holds other values' rows too: that needs attention.
+            if (!e.restored()) throw CommitError(record + ", but freeing its old long-value rows failed: " + e.what(), false);
+            notFreed += slots.size();
+            if (firstFailure.empty()) firstFailure = e.what();
+        } catch (const std::exception& e) {
+            notFreed += slots.size();
+            if (firstFailure.empty()) firstFailure = e.what();
         }
     }
+    if (notFreed)
+        leftUndone_ = record + "; " +
+                      (notFreed == total ? std::string("its old long-value rows were")
+                                         : std::to_string(notFreed) + " of its " + std::to_string(total) + " old long-value rows " +
+                                               (notFreed == 1 ? "was" : "were")) +
+                      " not freed (harmless: nothing points to them): " + firstFailure;
 }
 
 }  // namespace jet

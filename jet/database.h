@@ -49,17 +49,23 @@ public:
     // commits it (commitPage: one write, flush, read-back). Throws Error (ConversionError for a value
     // the type cannot take) with nothing written when a check fails, CommitError when the commit fails
     // (the old page put back, or the file in need of attention). A Memo value that lived outside the
-    // row has its long-value rows deleted after the row's commit. Returns the row as it now stands.
+    // row has its long-value rows deleted after the row's commit. Values the row holds already are
+    // left alone; when that is all of them nothing is written. Returns the row as it now stands.
     FirstRow update(const TableDef& table, const FirstRow& row, const std::vector<Change>& changes);
+    // What the last update left undone although the record was changed: "The record of table ... was
+    // changed; its old long-value rows were not freed (harmless: ...): <why>". Rows nothing points to
+    // harm no reader. A failure that may have damaged a long-value page throws CommitError instead.
+    const std::optional<std::string>& leftUndone() const { return leftUndone_; }
 
 private:
     struct Planned;
-    Planned prepare(const TableDef& table, const Column& column, const RowImage& row, const Change& change);
+    Planned prepare(const TableDef& table, const Column& column, const FirstRow& row, const Change& change);
     void releaseLongValues(const TableDef& table, const std::vector<Planned>& planned);
 
     std::string name_;
     Header header_;
     std::unique_ptr<Pager> pager_;
+    std::optional<std::string> leftUndone_;
 };
 
 }  // namespace jet

@@ -148,8 +148,8 @@ inline constexpr std::uint16_t kLongValueMapsEnd = 0xFFFF;  // ends the block 7 
 inline constexpr std::uint16_t kColUnknownValue = 1;  // what Access 97 files mostly carry
 inline constexpr std::uint8_t kColFixed = 0x01;
 inline constexpr std::uint8_t kColUpdatable = 0x02;
-inline constexpr std::uint8_t kColAutoLong = 0x04;   // AutoNumber (Long)
-inline constexpr std::uint8_t kColAutoGuid = 0x40;   // AutoNumber (Replication ID)
+inline constexpr std::uint8_t kColAutoLong = 0x04;   // AutoNumber, on a Long column only
+inline constexpr std::uint8_t kColAutoGuid = 0x40;   // AutoNumber, on a Replication ID (GUID) column only
 inline constexpr std::uint8_t kColSystem = 0x10;  // seen on system columns
 inline constexpr std::uint8_t kColExtCompressedUnicode = 0x01;
 

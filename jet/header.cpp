@@ -94,8 +94,15 @@ void applyHeaderMask(Bytes& page0, Version version) {
 
 Header readHeader(ByteSpan probe, std::uint64_t fileSize, const std::string& name) {
     const std::string file = platform::quoted(name);
-    if (probe.size() < kHeaderProbeSize)
+    // A file that starts as a Jet file but ends too early is a database cut short, not some other file.
+    const bool startsAsJet = probe.size() >= kHeaderEngineName + kEngineNameLength && probe[kPageType] == kPageHeader &&
+                             std::string_view(reinterpret_cast<const char*>(probe.data()) + kHeaderEngineName,
+                                              kEngineNameLength) == kJetEngine;
+    if (probe.size() < kHeaderProbeSize) {
+        if (startsAsJet)
+            fail(file + " is truncated or damaged: it ends after " + std::to_string(fileSize) + " bytes, inside its header");
         fail(file + " is too small to be a database (" + std::to_string(fileSize) + " bytes)");
+    }
     View v(probe, file + " header");
     auto engine = std::string_view(reinterpret_cast<const char*>(probe.data()) + kHeaderEngineName, kEngineNameLength);
     if (engine.substr(0, kMsisamEngine.size()) == kMsisamEngine)
@@ -104,7 +111,7 @@ Header readHeader(ByteSpan probe, std::uint64_t fileSize, const std::string& nam
     if (engine == kAceEngine || (engine == kJetEngine && versionByte >= kFirstAceVersion && versionByte <= kLastAceVersion))
         fail(file + " is an ACE database (.accdb format, version " + std::to_string(versionByte) +
              "): only Jet 3 and Jet 4 files are supported");
-    if (probe[kPageType] != kPageHeader || engine != kJetEngine) fail(file + " is not a Jet database file");
+    if (!startsAsJet) fail(file + " is not a Jet database file");
     std::optional<Version> version = versionNumbered(versionByte);
     if (!version) fail(file + " has an unknown Jet format version " + std::to_string(versionByte));
 
@@ -113,8 +120,8 @@ Header readHeader(ByteSpan probe, std::uint64_t fileSize, const std::string& nam
     const Layout& layout = layoutFor(h.version);
     const std::string pages = std::to_string(layout.pageSize) + "-byte pages";
     if (fileSize < static_cast<std::uint64_t>(layout.pageSize) * kMinPages)
-        fail(file + " is too small to be a database: " + std::to_string(fileSize) + " bytes, fewer than " +
-             std::to_string(kMinPages) + " " + pages);
+        fail(file + " is truncated or damaged: " + std::to_string(fileSize) + " bytes, fewer than the " +
+             std::to_string(kMinPages) + " " + pages + " of the smallest database");
     if (fileSize % layout.pageSize != 0)
         fail(file + " is truncated or damaged: its size (" + std::to_string(fileSize) +
              " bytes) is not a whole number of " + pages);

@@ -25,7 +25,12 @@ struct Column {
     std::uint8_t scale = 0;
 
     bool fixed() const { return (flags & kColFixed) != 0; }
-    bool autoNumber() const { return (flags & (kColAutoLong | kColAutoGuid)) != 0; }
+    // Numbered by the engine: a Long with kColAutoLong, a Replication ID with kColAutoGuid. The same
+    // bits mean nothing known on other types (Access 97 sets 0x40 on ordinary Text, Integer and
+    // Date/Time columns), so each counts only on its own type.
+    bool autoNumber() const {
+        return (is(ColumnType::Long) && (flags & kColAutoLong)) || (is(ColumnType::Guid) && (flags & kColAutoGuid));
+    }
     bool is(ColumnType t) const { return type == static_cast<std::uint8_t>(t); }
 };
 

@@ -8,14 +8,13 @@
 #include <set>
 
 #include "jet/data_page.h"
+#include "jet/page.h"
 #include "jet/text.h"
 #include "jet/usage_map.h"
 
 namespace jet {
 
 namespace {
-
-constexpr std::size_t kMaxLongValueRows = 10000;
 
 std::string hex(ByteSpan b) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -130,31 +129,53 @@ Bytes readLongValue(Pager& pager, ByteSpan memo, const std::string& where) {
 }  // namespace
 
 std::vector<RowPointer> longValueRows(Pager& pager, ByteSpan memo, const std::string& where) {
-    const std::string what = "long value of " + where;
+    const std::string what = "the long value of " + where;
+    const auto damaged = [&](const std::string& detail) {
+        corrupt(platform::quoted(pager.name()) + " is damaged: " + what + ": " + detail);
+    };
     View v(memo, what);
     const std::uint32_t head = v.u32(0);
     if (head & kLongValueInline) return {};
     const std::size_t length = head & kLongValueLengthMask;
-    std::vector<RowPointer> rows;
-    std::set<RowPointer> seen;
+    const bool oneRow = (head & kLongValueSingleRow) != 0;
     RowPointer pointer = RowPointer::decode(v.u32(kLongValuePointer));
+    if (pointer.isNull()) damaged("it is stored outside the row but points nowhere");
+
+    // Only rows this value provably holds may be freed once the row no longer points to them: the
+    // chain must hold exactly the header's length, end in a null pointer, and meet no page twice (each
+    // row of a chain fills a page of its own in every Access-made sample file). Anything else means the
+    // pointers may lead into another value.
+    std::vector<RowPointer> rows;
+    std::set<std::uint32_t> pages;
     std::size_t held = 0;
     while (!pointer.isNull()) {
-        if (!seen.insert(pointer).second || seen.size() > kMaxLongValueRows) corrupt(what + ": its chain of rows loops");
-        PageRef page = pager.pageOfType(pointer.page, kPageData, "the page holding the " + what);
-        if (View(*page, what).u32(kDataPageTdef) != kLvalPageOwner)
-            corrupt(what + ": it points to " + pager.where(pointer.page) + ", which holds no long values");
+        const std::string row = "row " + std::to_string(pointer.row) + " of page " + std::to_string(pointer.page);
+        if (!pages.insert(pointer.page).second) damaged("its chain of rows comes back to page " + std::to_string(pointer.page));
+        if (pages.size() > kMaxLongValueRows) damaged("its chain runs over more than " + std::to_string(kMaxLongValueRows) + " pages");
+        PageRef page = pager.page(pointer.page);
+        if (!isPageOfType(*page, kPageData) || View(*page, what).u32(kDataPageTdef) != kLvalPageOwner)
+            damaged("it points to " + row + ", which is not on a long-value page");
         DataPage d = parseDataPage(pager.layout(), *page, pointer.page, pager.where(pointer.page));
         if (pointer.row >= d.slots.size() || d.slots[pointer.row].raw & (kRowDeletedFlag | kRowOverflowFlag))
-            corrupt(what + ": row " + std::to_string(pointer.row) + " of " + pager.where(pointer.page) + " is not a live row");
+            damaged(row + " is not a live row");
         rows.push_back(pointer);
-        if (head & kLongValueSingleRow) break;
-        ByteSpan bytes = slotBytes(*page, d.slots[pointer.row]);
-        held += bytes.size() - std::min(bytes.size(), kLvalData);
-        if (held >= length) break;
+        const ByteSpan bytes = slotBytes(*page, d.slots[pointer.row]);
+        if (oneRow) {
+            if (bytes.size() != length)
+                damaged("its one row (" + row + ") holds " + std::to_string(bytes.size()) + " bytes, its header says " +
+                        std::to_string(length));
+            return rows;
+        }
+        if (bytes.size() < kLvalData) damaged(row + " is too short for a row of a chain");
+        held += bytes.size() - kLvalData;
+        if (held > length)
+            damaged("its chain holds more than the " + std::to_string(length) + " bytes its header gives, by " + row);
         pointer = RowPointer::decode(View(bytes, what).u32(kLvalNextRow));
+        if (held == length && !pointer.isNull())
+            damaged("its chain goes on past the " + std::to_string(length) + " bytes its header gives, after " + row);
     }
-    if (rows.empty()) corrupt(what + ": it is stored outside the row but points nowhere");
+    if (held != length)
+        damaged("its chain ends after " + std::to_string(held) + " of the " + std::to_string(length) + " bytes its header gives");
     return rows;
 }
 
@@ -208,7 +229,9 @@ std::optional<std::string> displayValue(Pager& pager, std::uint16_t codePage, co
             std::memcpy(&d, &bits, sizeof d);
             return c.is(ColumnType::Double) ? shortest(d) : formatDate(d);
         }
-        case ColumnType::Numeric: return formatDecimal(fixedSize(kDecimalSize), c.scale);
+        case ColumnType::Numeric:
+            if (!layout.jet4()) return hex(b);  // no Decimal in Jet 3: its scale is nowhere to be read
+            return formatDecimal(fixedSize(kDecimalSize), c.scale);
         case ColumnType::Text: return decodeText(layout, b);
         case ColumnType::Memo: return decodeText(layout, readLongValue(pager, b, where + ", column " + c.name));
         case ColumnType::Ole: return hex(readLongValue(pager, b, where + ", column " + c.name));

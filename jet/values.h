@@ -11,6 +11,9 @@
 
 namespace jet {
 
+// Rows a chain of long values may run over before it counts as looping.
+inline constexpr std::size_t kMaxLongValueRows = 10000;
+
 // Raw bytes of a column in a row; nullopt when the value is NULL. Booleans give an empty span.
 std::optional<ByteSpan> columnBytes(const RowImage& row, const Column& column);
 
@@ -28,8 +31,10 @@ Bytes encodeText(const Layout& layout, std::uint16_t codePage, const Column& col
 bool memoIsInline(ByteSpan memoBytes);
 
 // The long-value rows that hold a MEMO/OLE value stored outside the row, in chain order; empty for
-// a value held inside the row. Throws FormatError when the pointers lead anywhere but to live rows
-// of long-value pages.
+// a value held inside the row. Throws FormatError ("<file> is damaged: the long value of <where>:
+// ...") unless they are exactly the value's: live rows of long-value pages, one row holding the
+// whole length or a chain holding it to the byte, ending in a null pointer, with no page met twice.
+// `where` names the column and table.
 std::vector<RowPointer> longValueRows(Pager& pager, ByteSpan memoBytes, const std::string& where);
 
 }  // namespace jet

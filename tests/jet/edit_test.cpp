@@ -285,6 +285,47 @@ TEST(Edit, AFailedCommitPutsTheOldPageBack) {
     EXPECT_EQ(ok.faults().flushes, 1);
 }
 
+// A value the row holds already is no change: NULL into NULL (whether the row leaves the column out,
+// as rows written before it was added do, or keeps it empty) and the same value again write
+// nothing, and beside a real change they do not widen the row.
+TEST(Edit, ValuesTheRowHoldsAlreadyWriteNothing) {
+    LOAD_FIXTURE(over3, "V1997/overflowTestV1997.mdb");
+    LOAD_FIXTURE(over4, "V2000/overflowTestV2000.mdb");  // its first row carries 3 of 10 columns
+    LOAD_FIXTURE(typed4, "V2000/testV2000.mdb");
+    const Bytes nulls = jettest::edit(typed4, "Table1", {{"D", std::nullopt}, {"G", std::nullopt}});
+    struct Case {
+        const Bytes* file;
+        std::vector<jet::Change> changes;
+    };
+    const std::vector<Case> cases = {
+        {&over4, {{"data10", std::nullopt}}},
+        {&over4, {{"data4", std::nullopt}, {"data9", std::nullopt}}},
+        {&over3, {{"data3", std::nullopt}, {"data10", std::nullopt}}},
+        {&over3, {{"data1", "row1col1"}}},
+        {&nulls, {{"D", std::nullopt}, {"G", std::nullopt}, {"I", "1"}, {"C", "2"}}},  // fixed columns, Yes/No
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.changes.front().column);
+        MemoryFile file(*c.file);
+        jet::Database db(file, "sample.mdb", "");
+        auto t = db.table("Table1");
+        auto row = db.firstRow(t);
+        ASSERT_TRUE(row);
+        auto updated = db.update(t, *row, c.changes);
+        EXPECT_EQ(file.faults().writes, 0);
+        EXPECT_TRUE(file.bytes() == *c.file);
+        EXPECT_EQ(updated.bytes, row->bytes);
+    }
+
+    MemoryFile file(over4);
+    jet::Database db(file, "sample.mdb", "");
+    auto t = db.table("Table1");
+    auto row = db.firstRow(t);
+    auto updated = db.update(t, *row, {{"data10", std::nullopt}, {"data1", "r1"}});
+    EXPECT_EQ(updated.image.ncols, row->image.ncols);
+    EXPECT_EQ(firstRowValues(file.bytes(), "Table1")["data1"], "r1");
+}
+
 TEST(Edit, MemoValuesAreWrittenInsideTheRow) {
     // The catalog's Connect column is a MEMO that is not indexed.
     for (const char* name : {"V1997/testV1997.mdb", "V2000/testV2000.mdb"}) {

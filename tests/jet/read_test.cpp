@@ -177,8 +177,8 @@ TEST(Read, FilesCutAtAPageBoundarySayTheyAreTruncated) {
     // catalog rows, the table's definition and its row.
     const std::vector<std::pair<std::size_t, std::string>> cases = {
         {0, "is too small to be a database (0 bytes)"},
-        {1, "is too small to be a database: "},
-        {2, "is too small to be a database: "},
+        {1, "is truncated or damaged: "},
+        {2, "is truncated or damaged: "},
         {3, "is truncated or damaged: page 3, a data page holding the page map of table MSysObjects, lies beyond "
             "the end of the file (3 pages)"},
         {4, "is truncated or damaged: the page map of table MSysObjects names page 4, beyond the end of the file (4 pages)"},
@@ -198,6 +198,32 @@ TEST(Read, FilesCutAtAPageBoundarySayTheyAreTruncated) {
     }
 }
 
+// A file that starts as a Jet file is a database cut short wherever it ends; what ends before it
+// shows that much is no database at all.
+TEST(Read, FilesCutInsideTheirFirstPagesSayTheyAreTruncated) {
+    for (auto version : {jet::Version::Jet3, jet::Version::Jet4}) {
+        const Bytes whole = jettest::settingsFile(version);
+        const std::size_t pageSize = jet::layoutFor(version).pageSize;
+        const std::vector<std::pair<std::size_t, std::string>> cases = {
+            {19, "\"sample.mdb\" is too small to be a database (19 bytes)"},  // the engine's name not yet whole
+            {20, "\"sample.mdb\" is truncated or damaged: it ends after 20 bytes, inside its header"},
+            {255, "\"sample.mdb\" is truncated or damaged: it ends after 255 bytes, inside its header"},
+            {256, "\"sample.mdb\" is truncated or damaged: 256 bytes, fewer than the 3 " + std::to_string(pageSize) +
+                      "-byte pages of the smallest database"},
+            {2 * pageSize + 1, "\"sample.mdb\" is truncated or damaged: " + std::to_string(2 * pageSize + 1) +
+                                   " bytes, fewer than the 3"},
+            {3 * pageSize + 1, "\"sample.mdb\" is truncated or damaged: its size (" + std::to_string(3 * pageSize + 1) +
+                                   " bytes) is not a whole number of " + std::to_string(pageSize) + "-byte pages"},
+        };
+        for (const auto& [size, message] : cases) {
+            SCOPED_TRACE(::testing::Message() << (version == jet::Version::Jet3 ? "Jet 3" : "Jet 4") << ", " << size << " bytes");
+            EXPECT_EQ(openError(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)), "tv5q06").substr(0, message.size()),
+                      message);
+        }
+    }
+    EXPECT_EQ(openError(Bytes(200, 0)), "\"sample.mdb\" is too small to be a database (200 bytes)");
+}
+
 TEST(Read, AccessFilesCutAtAnyPageReadAsBeforeOrSayTheyAreTruncated) {
     for (const char* name : {"V1997/testV1997.mdb", "V2000/testV2000.mdb"}) {
         LOAD_FIXTURE(whole, name);
@@ -210,8 +236,7 @@ TEST(Read, AccessFilesCutAtAnyPageReadAsBeforeOrSayTheyAreTruncated) {
                 EXPECT_EQ(firstRowValues(cut, "Table1"), expected);
             } catch (const jet::Error& e) {
                 const std::string error = e.what();
-                EXPECT_TRUE(error.find("is truncated or damaged: ") != std::string::npos ||
-                            error.find("is too small to be a database") != std::string::npos)
+                EXPECT_NE(error.find(pages ? "is truncated or damaged: " : "is too small to be a database"), std::string::npos)
                     << error;
             }
         }

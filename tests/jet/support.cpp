@@ -6,6 +6,7 @@
 #include <map>
 
 #include "jet/builder.h"
+#include "jet/values.h"
 
 namespace jettest {
 
@@ -38,6 +39,22 @@ std::map<std::string, std::string> firstRowValues(jet::Bytes& bytes, const std::
     std::map<std::string, std::string> out;
     if (!row) return out;
     for (const auto& c : t.columns) out[c.name] = db.value(t, *row, c).value_or("<NULL>");
+    return out;
+}
+
+std::vector<std::map<std::string, std::string>> rowValues(jet::Bytes& bytes, const std::string& table,
+                                                          const std::string& password) {
+    fake::MemoryFile file(bytes);
+    jet::Database db(file, "test.mdb", password);
+    const jet::TableDef t = db.table(table);
+    std::vector<std::map<std::string, std::string>> out;
+    jet::scanRows(db.pager(), t, [&](const jet::RowLocation& loc, jet::ByteSpan row) {
+        const jet::RowImage image = jet::decodeRow(db.layout(), row, t.hasVarColumns(), "row");
+        auto& values = out.emplace_back();
+        for (const auto& c : t.columns)
+            values[c.name] = jet::displayValue(db.pager(), 0, c, image, db.pager().where(loc.dataPage)).value_or("<NULL>");
+        return true;
+    });
     return out;
 }
 

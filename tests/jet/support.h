@@ -43,6 +43,9 @@ private:
 // First row values by column name ("<NULL>" for NULL).
 std::map<std::string, std::string> firstRowValues(jet::Bytes& file, const std::string& table,
                                                   const std::string& password = "");
+// Values of every row by column name, in the engine's order ("<NULL>" for NULL).
+std::vector<std::map<std::string, std::string>> rowValues(jet::Bytes& file, const std::string& table,
+                                                          const std::string& password = "");
 // Sets columns of the first row (nullopt = NULL) and returns the updated bytes.
 jet::Bytes edit(const jet::Bytes& file, const std::string& table, const std::vector<jet::Change>& changes,
                 const std::string& password = "");

@@ -2,10 +2,14 @@
 // and Memo values that lived outside the row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "jet/builder.h"
 #include "jet/commit.h"
 #include "jet/convert.h"
 #include "jet/data_page.h"
+#include "fixture_edits.h"
 #include "support.h"
 
 using jet::Bytes;
@@ -168,15 +172,75 @@ TEST(TypedEdit, AccessMadeColumnsThatAreNotTheEnginesToSetAreRefused) {
     };
     EXPECT_EQ(error(secured, "password", "Table1", "ID"),
               "Cannot set column ID (AutoNumber) of table Table1 in \"sample.mdb\": the database engine assigns its values");
+    // A Replication ID without the AutoNumber bit is the user's, but text is not stored into one.
     EXPECT_EQ(error(secured, "password", "MSysNameMap", "GUID"),
-              "Cannot set column GUID (Replication ID) of table MSysNameMap in \"sample.mdb\": the database engine assigns its "
-              "values");
+              "Cannot set column GUID (Replication ID) of table MSysNameMap in \"sample.mdb\": text can be stored only in "
+              "Text, Memo, Yes/No, number and Date/Time columns");
     EXPECT_EQ(error(jet4, "", "MSysObjects", "Id"),
               "Cannot set column Id (Long Integer) of table MSysObjects in \"sample.mdb\": the column is part of index Id, "
               "which would be left out of date");
     EXPECT_EQ(error(jet4, "", "MSysObjects", "Owner"),
               "Cannot set column Owner (Binary) of table MSysObjects in \"sample.mdb\": text can be stored only in Text, "
               "Memo, Yes/No, number and Date/Time columns");
+}
+
+// Access 97 sets bit 0x40 of the column flags on ordinary columns (flag bytes 0x42 and 0x43 are seen
+// on Text, Integer and Date/Time columns); it means AutoNumber only on a Replication ID, as 0x04
+// does only on a Long.
+TEST(TypedEdit, FlagBitsCountOnlyOnTheTypesTheyBelongTo) {
+    struct Case {
+        const char* file;
+        const char* table;
+        const char* column;
+        std::uint8_t flags;  // 0: as the file has them
+        const char* text;
+        const char* shown;  // as the engine reads it back; nullptr: refused with `refusal`
+        const char* refusal = nullptr;
+        std::uint8_t type = 0;  // 0: as the file has it
+    };
+    const std::vector<Case> cases = {
+        {"V1997/overflowTestV1997.mdb", "Table1", "data1", 0x42, "edited", "edited"},
+        {"V1997/testV1997.mdb", "Table1", "D", 0x43, "7", "7"},                                         // Integer
+        {"V1997/testV1997.mdb", "Table1", "G", 0x43, "2006-09-04 08:30:00", "2006-09-04 08:30:00"},     // Date/Time
+        {"V1997/testV1997.mdb", "Table1", "H", 0x43, "12.5", "12.5000"},                               // Currency
+        {"V1997/testV1997.mdb", "Table1", "E", 0x43, "-5", "-5"},                                      // Long
+        {"V1997/testV1997.mdb", "Table1", "C", 0x07, "9", "9"},                                        // Byte with 0x04
+        {"V1997/testV1997.mdb", "Table1", "E", 0x07, "5", nullptr,
+         "Cannot set column E (AutoNumber) of table Table1 in \"sample.mdb\": the database engine assigns its values"},
+        {"V1997/testIndexCodesV1997.mdb", "Table13", "data", 0, "x", nullptr,  // as Access wrote it: 0x43
+         "Cannot set column data (Replication ID) of table Table13 in \"sample.mdb\": the database engine assigns its values"},
+        // Jet 3 has no Decimal type: a descriptor claiming one has no precision or scale to convert with.
+        {"V1997/testV1997.mdb", "Table1", "D", 0, "7", nullptr,
+         "Cannot set column D (type 0x10) of table Table1 in \"sample.mdb\": text can be stored only in Text, Memo, Yes/No, "
+         "number and Date/Time columns", 0x10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.column);
+        LOAD_FIXTURE(original, c.file);
+        const std::size_t flagsAt = jettest::columnFlagsAt(original, c.table, c.column);
+        if (c.flags) original.at(flagsAt) = c.flags;
+        if (c.type) original.at(flagsAt - jet::layoutFor(jet::Version::Jet3).column.flags) = c.type;
+        fake::MemoryFile file(original);
+        std::string error;
+        try {
+            jet::Database db(file, "sample.mdb", "");
+            auto t = db.table(c.table);
+            ASSERT_TRUE(!c.flags || t.find(c.column)->flags == c.flags);
+            db.update(t, *db.firstRow(t), {{c.column, c.text}});
+        } catch (const jet::Error& e) {
+            error = e.what();
+        }
+        if (!c.shown) {
+            EXPECT_EQ(error, c.refusal);
+            EXPECT_TRUE(file.bytes() == original);
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        auto before = firstRowValues(original, c.table);
+        auto after = firstRowValues(file.bytes(), c.table);
+        for (auto& [name, value] : before) EXPECT_EQ(after[name], name == c.column ? c.shown : value) << name;
+        EXPECT_EQ(changedPages(original, file.bytes(), jet::layoutFor(jet::Version::Jet3).pageSize).size(), 1u);
+    }
 }
 
 namespace {
@@ -255,9 +319,216 @@ TEST(TypedEdit, AMemoWhosePointerLeadsNowhereIsRefusedUntouched) {
         } catch (const jet::Error& e) {
             error = e.what();
         }
-        EXPECT_NE(error.find("long value of column Notes of table Variables in \"test.mdb\": it points to page 7"),
-                  std::string::npos)
-            << error;
+        EXPECT_EQ(error, "\"test.mdb\" is damaged: the long value of column Notes of table Variables: it points to row 0 "
+                         "of page 7, which is not on a long-value page");
         EXPECT_TRUE(file.bytes() == damaged);
+    }
+}
+
+namespace {
+
+// Text that differs along its length, so that a row out of place shows in what reads back.
+std::string memoText(std::size_t length, int seed) {
+    std::string s(length, ' ');
+    for (std::size_t i = 0; i < length; ++i) s[i] = static_cast<char>('a' + (i * 7 + static_cast<std::size_t>(seed)) % 26);
+    return s;
+}
+
+std::size_t rowStart(const Bytes& file, jet::Version version, std::uint32_t page, std::size_t slot) {
+    return page * jet::layoutFor(version).pageSize + (slotEntry(file, version, page, slot) & 0x1FFF);
+}
+
+}  // namespace
+
+// Freeing follows the old value's pointers; in a damaged file they can lead into another value,
+// whose rows must never be freed. Each damage below is a page of a chain overwritten by another
+// page, or a pointer changed.
+TEST(TypedEdit, AMemoChainIsFreedOnlyWhenItIsProvablyTheValuesOwn) {
+    for (auto version : {jet::Version::Jet3, jet::Version::Jet4}) {
+        SCOPED_TRACE(versionName(version));
+        const std::size_t pageSize = jet::layoutFor(version).pageSize;
+        // Five pages each in both versions (Jet 4 stores text this long as UCS-2).
+        const auto same = jettest::fileWithMemoChains(version, {memoText(10001, 0), memoText(10001, 1)});
+        const auto other = jettest::fileWithMemoChains(version, {memoText(10001, 0), memoText(9000, 1)});
+        ASSERT_EQ(same.chains.at(0).size(), 5u);
+        ASSERT_EQ(other.chains.at(1).size(), 5u);
+        const auto& a = other.chains[0];
+        const auto& b = other.chains[1];
+        const auto copyPage = [&](Bytes& f, std::uint32_t from, std::uint32_t to) {
+            std::copy_n(f.begin() + static_cast<std::ptrdiff_t>(from * pageSize), pageSize,
+                        f.begin() + static_cast<std::ptrdiff_t>(to * pageSize));
+        };
+        const auto pointTo = [&](Bytes& f, std::uint32_t page, std::uint32_t target) {
+            jet::put32(f, rowStart(f, version, page, 0), jet::RowPointer{target, 0}.encode());
+        };
+        Bytes oneRow = fileWithLongMemo(version);  // 304 characters in one long-value row on page 7
+        const std::size_t oneRowLength = version == jet::Version::Jet3 ? 304 : 306;  // Jet 4: compressed, FF FE first
+        const Bytes oneRowHeader = {static_cast<std::uint8_t>(oneRowLength), 0x01, 0x00, 0x40};
+        auto header = std::search(oneRow.begin() + static_cast<std::ptrdiff_t>(6 * pageSize),
+                                  oneRow.begin() + static_cast<std::ptrdiff_t>(7 * pageSize), oneRowHeader.begin(), oneRowHeader.end());
+        ASSERT_NE(header, oneRow.begin() + static_cast<std::ptrdiff_t>(7 * pageSize));
+        --*header;  // the header now says a byte less
+
+        struct Case {
+            const char* damage;
+            const Bytes* file;
+            std::function<void(Bytes&)> apply;
+            std::string message;
+        };
+        const std::string chain = "\"test.mdb\" is damaged: the long value of column Notes of table Variables";
+        const auto& s = same.chains;
+        const std::vector<Case> cases = {
+            {"a page overwritten by the same page of a value as long", &same.file,
+             [&](Bytes& f) { copyPage(f, s[1][3], s[0][3]); },
+             chain + " shares row 0 of page " + std::to_string(s[1][4]) +
+                 " with the long value of column Notes of table Variables (row 1 of page 6)"},
+            {"a page overwritten by a page of a shorter value", &other.file, [&](Bytes& f) { copyPage(f, b[1], a[1]); },
+             chain + ": its chain ends after " + std::to_string(version == jet::Version::Jet3 ? 9000 : 18000) + " of the " +
+                 std::to_string(version == jet::Version::Jet3 ? 10001 : 20002) + " bytes its header gives"},
+            {"the last row points on into another value", &other.file, [&](Bytes& f) { pointTo(f, a[4], b[0]); },
+             chain + ": its chain goes on past the "},
+            {"a row points back to the chain's first page", &other.file, [&](Bytes& f) { pointTo(f, a[2], a[0]); },
+             chain + ": its chain of rows comes back to page " + std::to_string(a[0])},
+            {"a row ends the chain early", &other.file, [&](Bytes& f) { jet::put32(f, rowStart(f, version, a[2], 0), 0); },
+             chain + ": its chain ends after "},
+            {"a row of the chain is deleted", &other.file,
+             [&](Bytes& f) { f[a[2] * pageSize + jet::layoutFor(version).data.rowTable + 1] |= 0xC0; },
+             chain + ": row 0 of page " + std::to_string(a[2]) + " is not a live row"},
+            {"one row longer than its header says", &oneRow, [](Bytes&) {},
+             chain + ": its one row (row 0 of page 7) holds " + std::to_string(oneRowLength) + " bytes, its header says " +
+                 std::to_string(oneRowLength - 1)},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.damage);
+            Bytes damaged = *c.file;
+            c.apply(damaged);
+            fake::MemoryFile file(damaged);
+            std::string error;
+            try {
+                jet::Database db(file, "test.mdb", "");
+                auto t = db.table("Variables");
+                db.update(t, *db.firstRow(t), {{"Notes", "short"}});
+            } catch (const jet::Error& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error.substr(0, c.message.size()), c.message);
+            EXPECT_EQ(file.faults().writes, 0);
+            EXPECT_TRUE(file.bytes() == damaged);
+        }
+
+        // Undamaged, the first row's chain is freed, every row of it and nothing else.
+        for (const auto* file : {&same, &other}) {
+            Bytes edited = jettest::edit(file->file, "Variables", {{"Notes", "short"}});
+            for (std::uint32_t page : file->chains[0]) EXPECT_EQ(slotEntry(edited, version, page, 0) & 0xC000, 0xC000) << page;
+            std::vector<std::uint32_t> expected = {6};
+            expected.insert(expected.end(), file->chains[0].begin(), file->chains[0].end());
+            EXPECT_EQ(changedPages(file->file, edited, pageSize), expected);
+            const auto rows = jettest::rowValues(edited, "Variables");
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_EQ(rows[0].at("Notes"), "short");
+            EXPECT_EQ(rows[1].at("Notes"), memoText(file == &same ? 10001 : 9000, 1));
+        }
+    }
+}
+
+// The old value's rows are freed after the row's commit, so whatever fails from then on leaves the
+// record changed: that is said, never "nothing was written". A Memo over more pages than the pager
+// keeps makes freeing read its pages again. For a fault at each read and each write in turn, the
+// outcome reported must be the file's (a failed flush or read-back takes the same ways as a write).
+TEST(TypedEdit, WhatFailsAfterTheRowsCommitIsReportedAsLeftUndone) {
+    for (auto version : {jet::Version::Jet3, jet::Version::Jet4}) {
+        SCOPED_TRACE(versionName(version));
+        const auto& L = jet::layoutFor(version);
+        const std::size_t perPage = (L.pageSize - L.data.rowTable - 2 - jet::kLvalData) / L.textBytesPerChar();
+        const auto memo = jettest::fileWithMemoChains(version, {memoText(perPage * (jet::Pager::kCachedPages + 6), 2)});
+        const Bytes& original = memo.file;
+        const auto& chain = memo.chains.at(0);
+        ASSERT_GT(chain.size(), jet::Pager::kCachedPages);
+        const std::string changed = "The record of table Variables in \"test.mdb\" was changed";
+
+        enum Kind { Read, Write };
+        int leftUndone = 0, refused = 0;
+        for (Kind kind : {Read, Write}) {
+            for (int nth = 1;; ++nth) {
+                SCOPED_TRACE(::testing::Message() << "fault kind " << kind << " at " << nth);
+                fake::MemoryFile file(original);
+                jet::Database db(file, "test.mdb", "");
+                auto t = db.table("Variables");
+                auto row = db.firstRow(t);
+                auto& plan = file.faults();
+                const int reads = plan.reads, writes = plan.writes;
+                if (kind == Read)
+                    plan.failRead(nth);
+                else
+                    plan.failWrite(nth);
+                std::optional<std::string> error;
+                std::optional<bool> restored;
+                try {
+                    db.update(t, *row, {{"Notes", "short"}});
+                } catch (const jet::CommitError& e) {
+                    error = e.what();
+                    restored = e.restored();
+                } catch (const platform::Error& e) {
+                    error = e.what();
+                }
+                const int done = kind == Read ? plan.reads - reads : plan.writes - writes;
+                if (done < nth) {  // the fault was never reached: the edit did all it does
+                    EXPECT_FALSE(error) << *error;
+                    EXPECT_FALSE(db.leftUndone());
+                    break;
+                }
+                const auto pages = changedPages(original, file.bytes(), L.pageSize);
+                if (error && restored != false) {  // refused, or the row's commit put back
+                    ++refused;
+                    EXPECT_EQ(error->find(changed), std::string::npos) << *error;
+                    EXPECT_TRUE(pages.empty());
+                    continue;
+                }
+                if (error) {  // a page may be damaged: the message says which, and whether the record changed
+                    EXPECT_NE(error->find("the file needs attention"), std::string::npos) << *error;
+                    continue;
+                }
+                // The record holds the new value; the old rows are freed or, where not, said to be left.
+                EXPECT_EQ(firstRowValues(file.bytes(), "Variables")["Notes"], "short");
+                std::size_t freed = 0;
+                for (std::uint32_t page : chain) freed += (slotEntry(file.bytes(), version, page, 0) & 0xC000) == 0xC000;
+                for (std::uint32_t page : pages)
+                    EXPECT_TRUE(page == 6 || std::find(chain.begin(), chain.end(), page) != chain.end()) << page;
+                if (freed == chain.size()) {
+                    EXPECT_FALSE(db.leftUndone()) << *db.leftUndone();
+                } else {
+                    ++leftUndone;
+                    ASSERT_TRUE(db.leftUndone());
+                    const std::string expected =
+                        changed + "; " +
+                        (freed ? std::to_string(chain.size() - freed) + " of its " + std::to_string(chain.size()) +
+                                     " old long-value rows " + (chain.size() - freed == 1 ? "was" : "were")
+                               : std::string("its old long-value rows were")) +
+                        " not freed (harmless: nothing points to them): ";
+                    EXPECT_EQ(db.leftUndone()->substr(0, expected.size()), expected);
+                }
+            }
+        }
+        EXPECT_GT(leftUndone, 0);
+        EXPECT_GT(refused, 0);
+
+        // Freeing's write stops half-way and putting the page back fails too: that page may be
+        // damaged, and the message says so beside the record's change.
+        fake::MemoryFile file(original, "test.mdb");
+        jet::Database db(file, "test.mdb", "");
+        auto t = db.table("Variables");
+        auto row = db.firstRow(t);
+        file.faults().tearWrite(2).failWrite(3);
+        std::string error;
+        try {
+            db.update(t, *row, {{"Notes", "short"}});
+        } catch (const jet::CommitError& e) {
+            EXPECT_FALSE(e.restored());
+            error = e.what();
+        }
+        const std::string expected = changed + ", but freeing its old long-value rows failed: Cannot write \"test.mdb\": ";
+        EXPECT_EQ(error.substr(0, expected.size()), expected);
+        EXPECT_NE(error.find("; putting the long-value page of table Variables back failed too ("), std::string::npos) << error;
+        EXPECT_EQ(firstRowValues(file.bytes(), "Variables")["Notes"], "short");
     }
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
+#include "jet/builder.h"
 #include "support.h"
 #include "tools/settingsdb/commands.h"
 
@@ -154,6 +156,41 @@ TEST_F(Settingsdb, AWriteTheSystemCutsShortLeavesTheFileAsItWas) {
     EXPECT_EQ(r.err, "settingsdb: Cannot write \"" + file +
                          "\": only 1024 of 2048 bytes were written; the row of table Variables was left as it was\n");
     EXPECT_EQ(readAll(file), before);
+}
+
+// A Memo whose old value lay on a long-value page: the row's page is written, and then freeing the
+// old row fails (a size limit below the long-value page, as a full disk would). The record was
+// changed, so set says what was left undone and exits with 0.
+TEST(SettingsdbTyped, OldLongValueRowsThatCannotBeFreedLeaveTheEditDoneAndSaySo) {
+    TempFolder folder;
+    const std::string file = folder.path("Memo.dor");
+    jet::SettingsDatabaseOptions options;
+    options.columns = {jet::parseSettingsColumn("CDPath:Text(255)"), jet::parseSettingsColumn("Notes:Memo")};
+    options.columns[1].value = std::string(600, 'L');
+    options.columns[1].storedOutside = true;  // on page 7
+    const jet::Bytes bytes = jet::createSettingsDatabase(options);
+    ASSERT_EQ(bytes.size(), 8u * 2048);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    Result r;
+    {
+        settingsdbtest::FileSizeLimit limit(7 * 2048);
+        r = run({"set", file, "--password", "", "Notes=short", "CDPath=E:\\"});
+    }
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "Updated 2 column(s) of table Variables\n");
+    EXPECT_EQ(r.err, "settingsdb: The record of table Variables in \"" + file +
+                         "\" was changed; its old long-value rows were not freed (harmless: nothing points to them): Cannot "
+                         "write \"" + file + "\": File too large; the long-value page of table Variables was left as it was\n");
+    EXPECT_EQ(run({"show", file, "--password", ""}).out, "CDPath=E:\\\nNotes=short\n");
+    const auto after = readAll(file);
+    EXPECT_TRUE(std::equal(after.begin() + 7 * 2048, after.end(), bytes.begin() + 7 * 2048));  // the old row stays as it was
+
+    // Without the limit the old row is freed and nothing is said.
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    r = run({"set", file, "--password", "", "Notes=short"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(SettingsdbTyped, CreateMakesTheColumnsNamedAndSetConvertsOrRefusesWithExit1) {

@@ -31,7 +31,9 @@ constexpr const char* kUsage =
     "one JSON object instead (NULL as null).\n"
     "set changes the columns of the first row in one write: COLUMN=VALUE stores the text, --null\n"
     "COLUMN stores NULL, and each column may be named once. Tables named MSys... belong to the\n"
-    "database engine: set changes them only with --system.\n"
+    "database engine: set changes them only with --system. A Memo value that lay outside the row has\n"
+    "its old long-value rows freed after the row's write; where that fails, set says so and still\n"
+    "exits with 0: the record was changed, and rows nothing points to do no harm.\n"
     "create makes a new file, never replacing one, and flushes it and its folder to the disk. Its\n"
     "table has the eight text columns of the settings record, or the columns --column names, in that\n"
     "order; TYPE is Text, Text(n), Char(n) (fixed-length text, padded with spaces), Memo, YesNo,\n"
@@ -148,7 +150,7 @@ int show(const Options& o, std::ostream& out) {
     return 0;
 }
 
-int set(const Options& o, std::ostream& out) {
+int set(const Options& o, std::ostream& out, std::ostream& err) {
     auto file = platform::openNativeFile(o.file, platform::FileAccess::ReadWrite);
     jet::Database db(*file, o.file, o.password);
     jet::TableDef table = db.table(o.table);
@@ -159,6 +161,7 @@ int set(const Options& o, std::ostream& out) {
     if (!row) throw jet::Error("No current record: table " + table.name + " of " + platform::quoted(o.file) + " has no rows");
     db.update(table, *row, o.changes);
     out << "Updated " << o.changes.size() << " column(s) of table " << table.name << "\n";
+    if (db.leftUndone()) err << "settingsdb: " << *db.leftUndone() << "\n";
     return 0;
 }
 
@@ -197,7 +200,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     try {
         Options o = parse(args);
         if (o.command == "show") return show(o, out);
-        if (o.command == "set") return set(o, out);
+        if (o.command == "set") return set(o, out, err);
         return create(o, out);
     } catch (const UsageError& e) {
         err << "settingsdb: " << e.what() << "\n" << kUsage;
