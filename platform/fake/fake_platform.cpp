@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "canvas/picture_decode.h"
+
 namespace fake {
 
 namespace {
@@ -98,7 +100,7 @@ platform::Picture FakePlatform::loadPicture(const std::string& path) {
     const Entry* entry = find(path);
     if (entry == nullptr || entry->attributes.directory)
         throw platform::Error("Cannot load picture " + platform::quoted(path) + ": file not found");
-    return platform::decodePicture(*entry->bytes, path);
+    return canvas::decodePicture(*entry->bytes, path);
 }
 
 std::unique_ptr<platform::RandomAccessFile> FakePlatform::openFile(const std::string& path, platform::FileAccess access) {

@@ -5,7 +5,7 @@
 namespace platform::win32 {
 namespace {
 
-HFONT createDesignFont(const FontSpec& font, const CanvasLayout& layout) {
+HFONT createDesignFont(const FontSpec& font, const canvas::CanvasLayout& layout) {
     LOGFONTW logfont{};
     logfont.lfHeight = -layout.fontPixels(font.points);  // negative: character height, as points are
     logfont.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
@@ -72,11 +72,11 @@ void ChildControl::settleLayout(const StackPlace* stack) {
 
 void ChildControl::layOut(const StackPlace* stack) {
     layoutPending_ = false;
-    const CanvasLayout& layout = host_.layout();
+    const canvas::CanvasLayout& layout = host_.layout();
     if (font_ != nullptr) DeleteObject(font_);
     font_ = createDesignFont(design_.font, layout);
     if (!drawsItself_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-    PixelRect r = place(layout.rect(design_.left, design_.top, design_.width, design_.height));
+    canvas::PixelRect r = place(layout.rect(design_.left, design_.top, design_.width, design_.height));
     // Placed and, when asked, stacked in one move.
     SetWindowPos(hwnd_, stack != nullptr ? stack->after : nullptr, r.left, r.top, r.width, r.height,
                  (stack != nullptr ? 0 : SWP_NOZORDER) | SWP_NOACTIVATE);
@@ -104,8 +104,8 @@ LRESULT ChildControl::paintOverBackdrop(const std::function<void(Dib& surface, c
         // Transparent parts of the control show the window's background.
         POINT origin{0, 0};
         MapWindowPoints(hwnd_, host_.hwnd(), &origin, 1);
-        const PixelRect canvas = host_.layout().canvas();
-        host_.drawBackdrop(surface, PixelRect{origin.x - canvas.left, origin.y - canvas.top, client.right, client.bottom});
+        const canvas::PixelRect onWindow = host_.layout().canvas();
+        host_.drawBackdrop(surface, canvas::PixelRect{origin.x - onWindow.left, origin.y - onWindow.top, client.right, client.bottom});
         draw(surface, client);
         surface.drawTo(dc, 0, 0, client.right, client.bottom, 0, 0);
     });

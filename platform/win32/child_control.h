@@ -54,7 +54,7 @@ protected:
     void show(bool visible);
     bool shown() const;
     // The pixel rectangle the window takes for its design rectangle.
-    virtual PixelRect place(const PixelRect& design) const { return design; }
+    virtual canvas::PixelRect place(const canvas::PixelRect& design) const { return design; }
 
     // Answers WM_PAINT of an own-drawn control off screen, so it never flickers: what lies beneath
     // it on the window, then `draw` over that, then one copy to the screen. The surface `draw`

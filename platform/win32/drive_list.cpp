@@ -53,7 +53,7 @@ std::string Win32DriveList::drive() const {
     return narrow(text);
 }
 
-PixelRect Win32DriveList::place(const PixelRect& design) const {
+canvas::PixelRect Win32DriveList::place(const canvas::PixelRect& design) const {
     // A combo box's height includes its dropped-down list: room for eight drives.
     return {design.left, design.top, design.width, design.height * 9};
 }

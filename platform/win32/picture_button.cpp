@@ -53,8 +53,8 @@ bool Win32PictureButton::showsSelectedLook() const { return selected_ || hovered
 void Win32PictureButton::drawPicture(Dib& surface, const Image& picture, const RECT& client) {
     GdiFlush();
     // The button images are drawn at the button's design size, so they fill its rectangle.
-    scaleImagePart(picture, client.right, client.bottom, PixelRect{0, 0, client.right, client.bottom},
-                   [&](int y, const std::uint32_t* row) { drawRowOver(surface.row(y), row, client.right); });
+    canvas::scaleImagePart(picture, client.right, client.bottom, canvas::PixelRect{0, 0, client.right, client.bottom},
+                   [&](int y, const std::uint32_t* row) { canvas::drawRowOver(surface.row(y), row, client.right); });
 }
 
 void Win32PictureButton::draw(Dib& surface, const RECT& client) {

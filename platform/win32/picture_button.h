@@ -4,7 +4,7 @@
 // every button does; we draw a picture over the window's background with its transparency, a
 // selected look while hovered or pressed, and the focus mark once the keyboard is in use.
 #include "platform/controls.h"
-#include "platform/image_scale.h"
+#include "canvas/image_scale.h"
 #include "platform/win32/child_control.h"
 
 namespace platform::win32 {

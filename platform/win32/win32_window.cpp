@@ -33,7 +33,7 @@ int screenDpi(HWND hwnd) {
 
 // A picture's pixels are meant at 96 pixels per inch: at 150 % scaling it takes half again as
 // many screen pixels, as the launcher window's design does.
-PixelRect centredOnScreen(HWND hwnd, int width, int height) {
+canvas::PixelRect centredOnScreen(HWND hwnd, int width, int height) {
     const int dpi = screenDpi(hwnd);
     width = MulDiv(width, dpi, 96);
     height = MulDiv(height, dpi, 96);
@@ -48,9 +48,9 @@ HCURSOR cursorFor(MousePointer pointer) {
 
 Win32Window::Win32Window(const WindowOptions& options) : options_(options) {
     registerTargetClass(kClassName, 0, nullptr, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)));
-    const PixelRect r = options.centredOnPicture
+    const canvas::PixelRect r = options.centredOnPicture
                             ? centredOnScreen(nullptr, kBlankWidth, kBlankHeight)
-                            : PixelRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+                            : canvas::PixelRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     const DWORD exStyle = options.applicationWindow ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
     // WS_SYSMENU without a caption bar: no visible menu, but Alt+F4 reaches us as WM_CLOSE.
     const DWORD style = WS_POPUP | WS_CLIPCHILDREN | (options.applicationWindow ? WS_SYSMENU | WS_MINIMIZEBOX : 0);
@@ -85,7 +85,7 @@ void Win32Window::setPicture(Picture picture) {
 }
 
 void Win32Window::centreOnPicture() {
-    const PixelRect r = hasPicture_ ? centredOnScreen(hwnd_, pictureWidth_, pictureHeight_)
+    const canvas::PixelRect r = hasPicture_ ? centredOnScreen(hwnd_, pictureWidth_, pictureHeight_)
                                     : centredOnScreen(hwnd_, kBlankWidth, kBlankHeight);
     SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -270,7 +270,7 @@ void Win32Window::rebuild() {
     builtFor_ = pictureGeneration_;
     builtWidth_ = client.right;
     builtHeight_ = client.bottom;
-    const CanvasLayout layout(pictureWidth_, pictureHeight_, client.right, client.bottom);
+    const canvas::CanvasLayout layout(pictureWidth_, pictureHeight_, client.right, client.bottom);
     // A picture the size of the canvas before it leaves every control where it is.
     const bool moved = !(layout.canvas() == layout_.canvas()) || layout.scale() != layout_.scale();
     layout_ = layout;
@@ -286,17 +286,17 @@ std::uint32_t overBlack(std::uint32_t premultiplied) { return 0xFF000000u | (pre
 
 }  // namespace
 
-void Win32Window::drawBackdrop(Dib& surface, const PixelRect& area) const {
+void Win32Window::drawBackdrop(Dib& surface, const canvas::PixelRect& area) const {
     GdiFlush();
     const int width = std::min(area.width, surface.width()), height = std::min(area.height, surface.height());
     for (int y = 0; y < height; ++y) std::fill(surface.row(y), surface.row(y) + width, 0xFF000000u);
-    const PixelRect canvas = layout_.canvas();
-    if (picture_ == nullptr || canvas.width <= 0 || canvas.height <= 0) return;
+    const canvas::PixelRect onWindow = layout_.canvas();
+    if (picture_ == nullptr || onWindow.width <= 0 || onWindow.height <= 0) return;
     const int skip = std::max(0, -area.left);
-    scaleImagePart(*picture_, canvas.width, canvas.height, PixelRect{area.left, area.top, width, height},
+    canvas::scaleImagePart(*picture_, onWindow.width, onWindow.height, canvas::PixelRect{area.left, area.top, width, height},
                    [&](int y, const std::uint32_t* row) {
                        std::uint32_t* out = surface.row(y - area.top) + skip;
-                       const int count = std::min(width, canvas.width - area.left) - skip;
+                       const int count = std::min(width, onWindow.width - area.left) - skip;
                        for (int x = 0; x < count; ++x) out[x] = overBlack(row[x]);
                    });
 }
@@ -315,23 +315,23 @@ LRESULT Win32Window::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
         return 1;  // everything is painted from the backdrop in one go
     case WM_PAINT:
         return paintWith(hwnd, [this](HDC dc, const RECT& area) {
-            const PixelRect c = layout_.canvas();
+            const canvas::PixelRect c = layout_.canvas();
             const bool hasCanvas = picture_ != nullptr && c.width > 0 && c.height > 0;
-            const RECT canvas = hasCanvas ? RECT{c.left, c.top, c.left + c.width, c.top + c.height} : RECT{};
+            const RECT onWindow = hasCanvas ? RECT{c.left, c.top, c.left + c.width, c.top + c.height} : RECT{};
             // Black around the canvas, then the canvas: every pixel drawn once.
             SaveDC(dc);
-            ExcludeClipRect(dc, canvas.left, canvas.top, canvas.right, canvas.bottom);
+            ExcludeClipRect(dc, onWindow.left, onWindow.top, onWindow.right, onWindow.bottom);
             FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
             RestoreDC(dc, -1);
             RECT part;
-            if (!hasCanvas || !IntersectRect(&part, &area, &canvas)) return;
+            if (!hasCanvas || !IntersectRect(&part, &area, &onWindow)) return;
             // Scaled in one pass, handed to the screen a band of rows at a time.
             const int width = part.right - part.left, height = part.bottom - part.top;
             constexpr int kBandRows = 32;
             Dib band(width, std::min(height, kBandRows));
             int bandTop = part.top, rows = 0;
-            scaleImagePart(*picture_, c.width, c.height,
-                           PixelRect{part.left - c.left, part.top - c.top, width, height},
+            canvas::scaleImagePart(*picture_, c.width, c.height,
+                           canvas::PixelRect{part.left - c.left, part.top - c.top, width, height},
                            [&](int y, const std::uint32_t* row) {
                                if (rows == 0) GdiFlush();
                                std::uint32_t* out = band.row(rows);

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/canvas_layout.h"
+#include "canvas/canvas_layout.h"
 #include "platform/window.h"
 #include "platform/win32/child_control.h"
 #include "platform/win32/message_target.h"
@@ -44,9 +44,9 @@ public:
 
     // CanvasHost
     HWND hwnd() const override { return hwnd_; }
-    const CanvasLayout& layout() const override { return layout_; }
+    const canvas::CanvasLayout& layout() const override { return layout_; }
     bool onScreen() const override;
-    void drawBackdrop(Dib& surface, const PixelRect& area) const override;
+    void drawBackdrop(Dib& surface, const canvas::PixelRect& area) const override;
     Dib& scratchSurface(int width, int height) override;
     void controlsChanged() override;
     void controlShownOrHidden() override;
@@ -77,7 +77,7 @@ private:
     int pictureWidth_ = 0, pictureHeight_ = 0;
     unsigned pictureGeneration_ = 0;
     MousePointer pointer_ = MousePointer::Default;
-    CanvasLayout layout_{0, 0, 0, 0};
+    canvas::CanvasLayout layout_{0, 0, 0, 0};
     std::unique_ptr<Dib> scratch_;
     std::vector<std::unique_ptr<ChildControl>> controls_;
     std::vector<std::unique_ptr<Win32Timer>> timers_;
