@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "canvas/backdrop.h"
 #include "platform/win32/drive_list.h"
 #include "platform/win32/label.h"
 #include "platform/win32/picture_button.h"
@@ -279,26 +280,14 @@ void Win32Window::rebuild() {
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-namespace {
-
-// Opaque: what is drawn over black is what shows.
-std::uint32_t overBlack(std::uint32_t premultiplied) { return 0xFF000000u | (premultiplied & 0xFFFFFFu); }
-
-}  // namespace
-
 void Win32Window::drawBackdrop(Dib& surface, const canvas::PixelRect& area) const {
     GdiFlush();
     const int width = std::min(area.width, surface.width()), height = std::min(area.height, surface.height());
     for (int y = 0; y < height; ++y) std::fill(surface.row(y), surface.row(y) + width, 0xFF000000u);
     const canvas::PixelRect onWindow = layout_.canvas();
     if (picture_ == nullptr || onWindow.width <= 0 || onWindow.height <= 0) return;
-    const int skip = std::max(0, -area.left);
-    canvas::scaleImagePart(*picture_, onWindow.width, onWindow.height, canvas::PixelRect{area.left, area.top, width, height},
-                   [&](int y, const std::uint32_t* row) {
-                       std::uint32_t* out = surface.row(y - area.top) + skip;
-                       const int count = std::min(width, onWindow.width - area.left) - skip;
-                       for (int x = 0; x < count; ++x) out[x] = overBlack(row[x]);
-                   });
+    canvas::scaleBackdrop(*picture_, onWindow.width, onWindow.height, canvas::PixelRect{area.left, area.top, width, height},
+                          [&](int y) { return surface.row(y - area.top); });
 }
 
 Dib& Win32Window::scratchSurface(int width, int height) {
@@ -330,18 +319,19 @@ LRESULT Win32Window::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
             constexpr int kBandRows = 32;
             Dib band(width, std::min(height, kBandRows));
             int bandTop = part.top, rows = 0;
-            canvas::scaleImagePart(*picture_, c.width, c.height,
-                           canvas::PixelRect{part.left - c.left, part.top - c.top, width, height},
-                           [&](int y, const std::uint32_t* row) {
-                               if (rows == 0) GdiFlush();
-                               std::uint32_t* out = band.row(rows);
-                               for (int x = 0; x < width; ++x) out[x] = overBlack(row[x]);
-                               if (++rows == band.height() || y + c.top + 1 == part.bottom) {
-                                   band.drawTo(dc, part.left, bandTop, width, rows, 0, 0);
-                                   bandTop += rows;
-                                   rows = 0;
-                               }
-                           });
+            canvas::scaleBackdrop(
+                *picture_, c.width, c.height, canvas::PixelRect{part.left - c.left, part.top - c.top, width, height},
+                [&](int) {
+                    if (rows == 0) GdiFlush();
+                    return band.row(rows);
+                },
+                [&](int y) {
+                    if (++rows == band.height() || y + c.top + 1 == part.bottom) {
+                        band.drawTo(dc, part.left, bandTop, width, rows, 0, 0);
+                        bandTop += rows;
+                        rows = 0;
+                    }
+                });
         });
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) rebuild();
