@@ -9,7 +9,9 @@
 #
 # With $DISPLAY set the launcher opens in a window on that display; choose a subject to see the
 # hand-off. Without a display it runs on a private Xvfb screen (1024x768): once the menu is up
-# it writes the screenshot, clicks Maths and prints the settings record the launcher left.
+# it writes the screenshot, clicks Maths and prints the settings record the launcher left; it
+# ends with 1 and says why unless the menu came up, the record holds Maths's hand-off and the
+# introduction program was started once.
 # The Wine prefix lives in build/demo-prefix and is reused between runs.
 set -eo pipefail
 
@@ -39,7 +41,9 @@ if [ $build = 1 ]; then
   cmake --preset windows >/dev/null
   cmake --build --preset windows -j2
   cmake --preset host >/dev/null
-  cmake --build --preset host -j2 --target settingsdb design_dump
+  # The host tools the demo uses: the settings database tool, the design's texts and places, and
+  # the screen probe that tells when the menu is up.
+  cmake --build --preset host -j2 --target settingsdb design_dump screen_probe
 fi
 
 export E2E_ARTIFACTS="$root/artifacts/demo-run"
@@ -51,6 +55,7 @@ e2e_find_programs || exit 1
 
 own_xvfb=0
 cleanup() {
+  set +e  # every step of the clean-up runs, whatever the one before it returned
   e2e_kill_launcher
   if [ $own_xvfb = 1 ]; then e2e_wine_stop; e2e_stop_xvfb; fi
 }
@@ -89,6 +94,14 @@ show_result() {
   fi
 }
 
+# demo_failed MESSAGE: says what went wrong and what was on screen, then ends with 1.
+demo_failed() {
+  echo "demo: $1" >&2
+  echo "demo: $(e2e_describe_screen)" >&2
+  echo "demo: Wine's output: ${LAUNCH_LOG#"$root"/}" >&2
+  exit 1
+}
+
 e2e_launch demo
 if [ $own_xvfb = 0 ]; then
   echo "demo: the launcher is open on $DISPLAY; choose a subject (the launcher then ends)"
@@ -99,23 +112,24 @@ if [ $own_xvfb = 0 ]; then
   exit 0
 fi
 
-if [ -z "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ]; then
-  echo "demo: the launcher window did not appear; Wine's output: ${LAUNCH_LOG#"$root"/}" >&2
-  exit 1
-fi
-if ! e2e_wait_menu demo-menu 20; then
+# Headless: every step is checked, so that the demo fails loudly rather than prints a wrong record.
+[ -n "$(e2e_wait_window "^$CAPTION_PREFIX" 40)" ] || demo_failed "the launcher window did not appear within 40s"
+if ! e2e_wait_menu demo-menu 30; then
   cp "$E2E_ARTIFACTS/demo-menu.png" "$shot"
-  echo "demo: $FAIL_REASON" >&2
-  echo "demo: screenshot written to ${shot#"$root"/}" >&2
-  exit 1
+  demo_failed "$FAIL_REASON; screenshot written to ${shot#"$root"/}"
 fi
 cp "$E2E_ARTIFACTS/demo-menu.png" "$shot"
 echo "demo: menu is up; screenshot written to ${shot#"$root"/}"
 echo "demo: clicking Maths"
 # shellcheck disable=SC2086
 e2e_click_design ${SUBJECT_RECT[Maths]}
-if ! e2e_wait_exit 20; then
-  echo "demo: the launcher did not end after the click" >&2
-  exit 1
-fi
+e2e_wait_exit 20 || demo_failed "the launcher still runs 20s after Maths was clicked"
+[ "$LAUNCH_RC" = 0 ] || demo_failed "the launcher ended with exit code $LAUNCH_RC after Maths was clicked"
 show_result
+if [ $cd_edition = 1 ]; then
+  e2e_check_handoff_record Maths 2 'E:\' CDDrive=E CDDriveSpecified=1 || demo_failed "$FAIL_REASON"
+else
+  e2e_check_handoff_record Maths 0 "$INSTALL_WIN" || demo_failed "$FAIL_REASON"
+fi
+e2e_check_intro_started || demo_failed "$FAIL_REASON"
+echo "demo: the record and the introduction program's start are as expected"

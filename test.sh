@@ -1,40 +1,72 @@
 #!/usr/bin/env bash
 # Runs every test: host unit tests (plain and under ASan+UBSan), the Windows build and its checks,
 # a short fuzzing run of the database engine, and the end-to-end tests under Wine (on bare X, and
-# inside Wine's virtual desktop).
+# inside Wine's virtual desktop). Prints how long each step took.
+#
+# usage: ./test.sh [--quick]
+#   --quick  the host build and its unit tests alone: no read-back through other readers, no
+#            sanitizers, no Windows build, no Wine (the maintainers' inner loop)
 set -euo pipefail
 cd "$(dirname "$0")"
+
+quick=0
+case "${1:-}" in
+  "") ;;
+  --quick) quick=1 ;;
+  -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  *) echo "test.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+esac
 
 scripts/install-deps.sh
 
 jobs=${JOBS:-2}
 failed=()
-step() { echo; echo "=== $1"; }
+timings=()
+step_name=""
+step_started=0
+end_step() {
+  [ -n "$step_name" ] && timings+=("$(printf '%5ds  %s' $((SECONDS - step_started)) "$step_name")")
+  step_name=""
+}
+step() {
+  end_step
+  step_name=$1
+  step_started=$SECONDS
+  echo
+  echo "=== $1"
+}
 
-for preset in host asan; do
-  step "build and unit tests: $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$jobs"
-  ctest --preset "$preset" -j"$jobs" || failed+=("unit tests ($preset)")
-done
+if [ $quick = 1 ]; then
+  step "build and unit tests: host (quick: no interop label)"
+  cmake --preset host >/dev/null
+  cmake --build --preset host -j"$jobs"
+  ctest --preset host -j"$jobs" -LE interop || failed+=("unit tests (host)")
+else
+  for preset in host asan; do
+    step "build and unit tests: $preset"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j"$jobs"
+    ctest --preset "$preset" -j"$jobs" || failed+=("unit tests ($preset)")
+  done
 
-step "Windows build"
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j"$jobs"
-tests/build/check_exe.sh build/windows || failed+=("Windows executable checks")
+  step "Windows build and executable checks"
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows -j"$jobs"
+  tests/build/check_exe.sh build/windows || failed+=("Windows executable checks")
 
-if [ -x tests/fuzz/run.sh ]; then
   step "database engine fuzzing (short run)"
   tests/fuzz/run.sh "${FUZZ_SECONDS:-45}" || failed+=("fuzzing")
-fi
 
-if [ -x tests/e2e/run.sh ]; then
   step "end-to-end tests under Wine, bare X"
   tests/e2e/run.sh || failed+=("end-to-end tests (bare X)")
   step "end-to-end tests under Wine, in its virtual desktop with a taskbar"
   tests/e2e/run.sh --desktop || failed+=("end-to-end tests (virtual desktop)")
 fi
+end_step
 
+echo
+echo "=== time taken, step by step (total ${SECONDS}s)"
+printf '%s\n' "${timings[@]}"
 echo
 if [ "${#failed[@]}" -gt 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}"

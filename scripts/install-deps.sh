@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the builds, the demo and the tests need on a fresh Debian machine.
+# Installs what the builds, the demo and the tests need on a fresh Debian machine: among them
+# Wine for 32-bit programs (the bare-X tests' prefix) and for 64-bit Windows, where the launcher
+# runs under WOW64 (the desktop tests' prefix).
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 SUDO=""
@@ -8,7 +10,7 @@ if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 packages=(
   cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev libstb-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-i686-dev
-  wine wine32:i386 xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
+  wine wine32:i386 wine64 xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
   mdbtools nodejs npm libx11-dev
 )
 

@@ -113,7 +113,6 @@ e2e_start_xvfb() {
       if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
         export DISPLAY=":$n"
         E2E_SCREEN="${w}x${h}"
-        E2E_ROOT_WINDOW=$(( $(xwininfo -root | awk '/Window id:/ {print $4}') ))
         return 0
       fi
       sleep 0.1
@@ -157,15 +156,17 @@ EOF
   e2e_wine_stop
 }
 
+# ImageMagick reads numbers and format names by the locale (under tr_TR and ja_JP its "info:"
+# output breaks and leaves a stray file): the harness runs it in the C locale, whatever the
+# locale the launcher is tested in.
+convert() { LC_ALL=C command convert "$@"; }
+identify() { LC_ALL=C command identify "$@"; }
+import() { LC_ALL=C command import "$@"; }
+compare() { LC_ALL=C command compare "$@"; }
+
 e2e_screenshot() {
   import -window root "$E2E_ARTIFACTS/$1.png" 2>/dev/null || log "e2e: screenshot $1 failed"
   printf '%s\n' "$E2E_ARTIFACTS/$1.png"
-}
-
-# Mean colour "R G B" (0-255) of the 7x7 square centred on X Y of a PNG.
-e2e_sample() {
-  convert "$1" -crop "7x7+$(($2 - 3))+$(($3 - 3))" +repage -scale 1x1\! \
-    -format '%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]' info: 2>/dev/null
 }
 
 # colour_near "R G B" "#RRGGBB" TOLERANCE: every channel within tolerance.
@@ -201,9 +202,12 @@ e2e_screen_size() { printf '%s\n' "${E2E_SCREEN/x/ }"; }
 # e2e_prefix_init [PREFIX]: a 32-bit prefix (default: fresh, in the run's work folder; an
 # existing one is reused) and its system folder as a program sees it. The folders shown as
 # drives E: and F: lie beside the prefix.
+# The bare-X runs use a 32-bit prefix, the desktop runs a 64-bit one, where the launcher runs
+# under WOW64 as on every Windows 11 PC (E2E_WINEARCH overrides).
 e2e_prefix_init() {
   export WINEPREFIX=${1:-$E2E_WORK/prefix}
-  export WINEARCH=win32
+  if [ "$E2E_DESKTOP" = 1 ]; then export WINEARCH=${E2E_WINEARCH:-win64}; else export WINEARCH=${E2E_WINEARCH:-win32}; fi
+  E2E_DRIVES_SET=""
   export WINEDEBUG=-all
   # No Mono/Gecko install prompts: the launcher needs neither.
   export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -229,10 +233,16 @@ EOF
   log "e2e: prefix ready in $((SECONDS - t0))s, system folder $WINSYS"
 }
 
-# Imports registry text (without the REGEDIT4 header) from stdin.
+# Imports registry text (without the REGEDIT4 header) from stdin. In a 64-bit prefix the 64-bit
+# view: that is where Wine's own services (the mount manager among them) read their settings,
+# while a 32-bit program's HKEY_LOCAL_MACHINE\Software is redirected elsewhere.
 e2e_regedit() {
   { printf 'REGEDIT4\n\n'; cat; printf '\n'; } >"$WINEPREFIX/drive_c/e2e-import.reg"
-  wine regedit /S 'C:\e2e-import.reg' >/dev/null 2>&1
+  if [ "$WINEARCH" = win64 ]; then
+    wine reg import 'C:\e2e-import.reg' /reg:64 >/dev/null 2>&1 || log "e2e: reg import failed"
+  else
+    wine regedit /S 'C:\e2e-import.reg' >/dev/null 2>&1 || log "e2e: regedit failed"
+  fi
   rm -f "$WINEPREFIX/drive_c/e2e-import.reg"
 }
 
@@ -246,9 +256,12 @@ e2e_wine_stop() {
 # Drive letters beyond C: and Z:. e2e_drives cd   -> E: is a CD-ROM drive showing $CD_DIR
 #                                  e2e_drives pick -> no CD-ROM drive; F: a plain folder $PICK_DIR
 #                                  e2e_drives none -> neither
-# Wine's mount manager reads drive types when its session starts, hence the restart.
+# Wine's mount manager reads drive types when its session starts, hence the restart when the
+# layout changes; the layout already set costs nothing.
+E2E_DRIVES_SET=""
 e2e_drives() {
   local dd="$WINEPREFIX/dosdevices"
+  [ "$E2E_DRIVES_SET" = "$1" ] && return 0
   rm -f "$dd/e:" "$dd/f:"
   case "$1" in
     cd)
@@ -268,6 +281,7 @@ EOF
     *) die "e2e_drives: unknown layout $1" ;;
   esac
   e2e_wine_stop
+  E2E_DRIVES_SET=$1
 }
 
 # ---- installation ------------------------------------------------------------------------------
@@ -292,11 +306,12 @@ LAUNCH_PID=""
 LAUNCH_LOG=""
 
 # Starts the installed launcher in the background. The msgbox channel logs the text of every
-# message box, which is how the tests read what a box says.
+# message box, which is how the tests read what a box says; E2E_TRACE adds Wine debug channels to
+# that log (e.g. E2E_TRACE=+timestamp,+pid,+tid,+mountmgr).
 e2e_launch() {
   local name=$1
   LAUNCH_LOG="$E2E_ARTIFACTS/logs/$name.wine.log"
-  (cd "$INSTALL_DIR" && WINEDEBUG=-all,+msgbox exec wine launcher.exe) >"$LAUNCH_LOG" 2>&1 &
+  (cd "$INSTALL_DIR" && WINEDEBUG="-all,+msgbox${E2E_TRACE:+,$E2E_TRACE}" exec wine launcher.exe) >"$LAUNCH_LOG" 2>&1 &
   LAUNCH_PID=$!
 }
 
@@ -355,15 +370,20 @@ e2e_wait_window() {
       sleep 0.2
     done
   fi
-  timeout "$limit" xdotool search --sync --onlyvisible --name "$regex" 2>/dev/null | head -1
+  "$SCREEN_PROBE" $((limit * 1000)) --window "$regex" 2>/dev/null | cut -d' ' -f1
 }
+
+# Bare X: the top-level windows on screen, topmost first, "ID X Y W H NAME", as the screen probe
+# lists them. Not xdotool: its searches die of a window that closes while they look (a splash, a
+# message box), and then report no window at all.
+e2e_x_windows() { "$SCREEN_PROBE" --windows 2>/dev/null; }
 
 # The visible launcher windows, one id a line.
 e2e_launcher_windows() {
   if [ "$E2E_DESKTOP" = 1 ]; then
     e2e_desktop_windows | awk -F'\t' -v p="$CAPTION_PREFIX" 'index($3, p) == 1 { print $1 }'
   else
-    xdotool search --onlyvisible --name "^$CAPTION_PREFIX" 2>/dev/null
+    e2e_x_windows | awk -v p="$CAPTION_PREFIX" '{ name = $0; for (i = 0; i < 5; i++) sub(/^[^ ]* /, "", name) } index(name, p) == 1 { print $1 }'
   fi
 }
 
@@ -371,7 +391,7 @@ e2e_window_name() {
   if [ "$E2E_DESKTOP" = 1 ]; then
     e2e_desktop_windows | awk -F'\t' -v id="$1" '$1 == id { print $3; exit }'
   else
-    xdotool getwindowname "$1" 2>/dev/null
+    e2e_x_windows | awk -v id="$1" '$1 == id { for (i = 0; i < 5; i++) sub(/^[^ ]* /, ""); print; exit }'
   fi
 }
 
@@ -381,8 +401,20 @@ e2e_window_geometry() {
     e2e_desktop_windows | awk -F'\t' -v id="$1" '$1 == id { print $2; exit }'
     return
   fi
-  xdotool getwindowgeometry --shell "$1" 2>/dev/null |
-    awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'
+  e2e_x_windows | awk -v id="$1" '$1 == id { print $2, $3, $4, $5; exit }'
+}
+
+# What is on screen, for failure messages: each visible top-level window with its place and
+# caption, and whether the launcher process still runs.
+e2e_describe_screen() {
+  local windows="" state
+  if [ "$E2E_DESKTOP" = 1 ]; then
+    windows=$(e2e_desktop_windows | awk -F'\t' '{ printf "[\"%s\" at %s] ", $3, $2 }')
+  else
+    windows=$(e2e_x_windows | awk '{ name = $0; for (i = 0; i < 5; i++) sub(/^[^ ]* /, "", name); printf "[\"%s\" at %s %s %s %s] ", name, $2, $3, $4, $5 }')
+  fi
+  if e2e_running; then state="still runs"; else state="is not running"; fi
+  printf 'windows on screen: %s; the launcher process %s' "${windows:-none }" "$state"
 }
 
 # Waits up to SECONDS for a message box with exactly TEXT (from the msgbox trace).
@@ -428,7 +460,7 @@ e2e_message_count() { grep -c 'trace:msgbox:MSGBOX_OnInit' "$LAUNCH_LOG" 2>/dev/
 # Visible top-level windows (the root window left out).
 e2e_visible_windows() {
   if [ "$E2E_DESKTOP" = 1 ]; then e2e_desktop_windows | cut -f1; return; fi
-  xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$E2E_ROOT_WINDOW"
+  e2e_x_windows | cut -d' ' -f1
 }
 
 # Visible windows other than the launcher window (message boxes, the splash).
@@ -514,6 +546,16 @@ e2e_check_intro_started() {
   [ "$mode" = 0 ] || { FAIL_REASON="the intro program was started with error mode [${mode:-none logged}], expected 0"; return 1; }
 }
 
+# The call stacks of every thread of the running launcher processes, as Wine's debugger sees them,
+# with the launcher's own frames named by the build's linker map where there is one.
+e2e_launcher_stacks() {
+  local map
+  map="$(dirname "$LAUNCHER_EXE")/launcher.map"
+  timeout 60 wine winedbg --command "bt all" 2>&1 | tr -d '\r' |
+    awk '/^Backtracing for thread/ { keep = /launcher\.exe/ } keep' |
+    if [ -f "$map" ]; then node "$E2E_DIR/symbolize.mjs" "$map"; else cat; fi
+}
+
 # ---- test bookkeeping --------------------------------------------------------------------------
 
 E2E_PASSED=0
@@ -525,9 +567,15 @@ CURRENT_TEST=""
 # fail MESSAGE: records why the current test failed (the test then returns 1).
 fail() { FAIL_REASON=$*; return 1; }
 
-# run_test NAME FUNCTION [ARGS...]
+E2E_SKIPPED=0
+# run_test NAME FUNCTION [ARGS...]; with E2E_ONLY set, only the tests whose name matches that
+# extended regular expression run.
 run_test() {
   local name=$1; shift
+  if [ -n "${E2E_ONLY:-}" ] && ! [[ $name =~ $E2E_ONLY ]]; then
+    E2E_SKIPPED=$((E2E_SKIPPED + 1))
+    return 0
+  fi
   CURRENT_TEST=$name
   FAIL_REASON=""
   local t0=$SECONDS
@@ -537,55 +585,83 @@ run_test() {
     log "PASS $name ($((SECONDS - t0))s)"
   else
     E2E_FAILED=$((E2E_FAILED + 1))
-    local shot
-    shot=$(e2e_screenshot "FAILED-${name//[^A-Za-z0-9_-]/_}")
+    local shot stem="FAILED-${name//[^A-Za-z0-9_-]/_}" stacks=""
+    shot=$(e2e_screenshot "$stem")
+    # Where a launcher that still runs stands: every thread's call stack.
+    if e2e_running; then
+      stacks="$E2E_ARTIFACTS/logs/$stem.stacks.txt"
+      e2e_launcher_stacks >"$stacks"
+      stacks="; call stacks: $stacks"
+    fi
     E2E_FAILURES+=("$name: ${FAIL_REASON:-failed}")
-    log "FAIL $name: ${FAIL_REASON:-failed} (screen: $shot; wine log: ${LAUNCH_LOG:-none})"
+    log "FAIL $name: ${FAIL_REASON:-failed} (screen: $shot; wine log: ${LAUNCH_LOG:-none}$stacks)"
   fi
   e2e_kill_launcher
 }
 
 # ---- the menu on screen -----------------------------------------------------------------------
 
+# e2e_wait_pixels NAME SECONDS LABEL@X,Y,RRGGBB ...: waits up to SECONDS (0: one look) until each
+# screen point shows its colour, within 24 on each channel, as the screen probe sees it; leaves a
+# screenshot NAME.png. FAIL_REASON names each point that did not, with the colour it showed.
+e2e_wait_pixels() {
+  local name=$1 limit=$2; shift 2
+  local -A labels=()
+  local p specs=() out rc
+  for p in "$@"; do
+    specs+=("${p#*@}")
+    labels[${p#*@}]=${p%@*}
+  done
+  out=$("$SCREEN_PROBE" $((limit * 1000)) --every 40 "${specs[@]}" 2>&1 >/dev/null)
+  rc=$?
+  local shot
+  shot=$(e2e_screenshot "$name")
+  [ $rc = 0 ] && return 0
+  local line bad="" point
+  while IFS= read -r line; do
+    # "screen_probe: (X,Y) shows RRGGBB, expected RRGGBB"
+    point=$(sed -n 's/^screen_probe: (\([-0-9]*\),\([-0-9]*\)) shows \([0-9a-f]*\), expected \([0-9a-f]*\)$/\1 \2 \3 \4/p' <<<"$line")
+    if [ -n "$point" ]; then
+      read -r px py got want <<<"$point"
+      bad+="${labels[$px,$py,${want^^}]:-point} at ($px $py) shows #${got^^}, expected #${want^^}; "
+    else
+      bad+="$line; "
+    fi
+  done <<<"$out"
+  FAIL_REASON="${bad}(see $shot)"
+  return 1
+}
+
+# LABEL@X,Y,RRGGBB for the centre of a design rectangle (twips) on the current screen.
+e2e_design_point() {
+  local label=$1 colour=$2; shift 2
+  local centre
+  centre=$(e2e_design_centre $(e2e_screen_size) "$@")
+  printf '%s@%s,%s\n' "$label" "${centre/ /,}" "${colour#\#}"
+}
+
 # Waits up to SECONDS until the centre of each named subject button shows that subject's
 # colour; leaves the last screenshot as NAME.png. FAIL_REASON says what was seen otherwise.
 e2e_wait_menu() {
   local name=$1 limit=$2; shift 2
-  local subjects=("$@") deadline=$((SECONDS + limit)) shot s centre colour bad
+  local subjects=("$@") s points=()
   [ ${#subjects[@]} -gt 0 ] || subjects=("${SUBJECTS_SHOWN[@]}")
-  while :; do
-    shot=$(e2e_screenshot "$name")
-    bad=""
-    for s in "${subjects[@]}"; do
-      # shellcheck disable=SC2086
-      centre=$(e2e_design_centre $(e2e_screen_size) ${SUBJECT_RECT[$s]})
-      # shellcheck disable=SC2086
-      colour=$(e2e_sample "$shot" $centre)
-      e2e_colour_near "$colour" "${SUBJECT_COLOUR[$s]}" 24 ||
-        bad+="$s at ($centre) shows rgb($colour), expected ${SUBJECT_COLOUR[$s]}; "
-    done
-    [ -z "$bad" ] && break
-    if [ $SECONDS -ge $deadline ]; then FAIL_REASON="menu not as designed on $E2E_SCREEN: $bad(see $shot)"; return 1; fi
-    sleep 0.3
+  for s in "${subjects[@]}"; do
+    # shellcheck disable=SC2086
+    points+=("$(e2e_design_point "$s" "${SUBJECT_COLOUR[$s]}" ${SUBJECT_RECT[$s]})")
   done
+  e2e_wait_pixels "$name" "$limit" "${points[@]}" ||
+    { FAIL_REASON="menu not as designed on $E2E_SCREEN: $FAIL_REASON"; return 1; }
   # Once the buttons are up: the level-5 background around them, no Geography button at its
   # design place (level 5 leaves it hidden), and black outside the scaled canvas.
   [ "${E2E_MENU_BUTTONS_ONLY:-0}" = 1 ] && return 0
   local geog=(${SUBJECT_DESIGN_RECT[Geog]})
-  local checks=("background 11400 8400 ${BACKGROUND_COLOUR[ESub3456]}"
-                "background-where-Geog-would-be $((geog[0] + geog[2] / 2)) $((geog[1] + geog[3] / 2)) ${BACKGROUND_COLOUR[ESub3456]}")
   local size=($(e2e_screen_size))
-  if [ $((size[0] * 3)) -gt $((size[1] * 4)) ]; then checks+=("left-margin -600 4500 #000000"); fi
-  local c
-  for c in "${checks[@]}"; do
-    local parts=($c)
-    centre=$(e2e_design_centre "${size[0]}" "${size[1]}" "${parts[1]}" "${parts[2]}" 0 0)
-    # shellcheck disable=SC2086
-    colour=$(e2e_sample "$shot" $centre)
-    e2e_colour_near "$colour" "${parts[3]}" 24 ||
-      bad+="${parts[0]} at ($centre) shows rgb($colour), expected ${parts[3]}; "
-  done
-  [ -z "$bad" ] || { FAIL_REASON="menu screen on $E2E_SCREEN: $bad(see $shot)"; return 1; }
+  local checks=("$(e2e_design_point background "${BACKGROUND_COLOUR[ESub3456]}" 11400 8400 0 0)"
+                "$(e2e_design_point background-where-Geog-would-be "${BACKGROUND_COLOUR[ESub3456]}" \
+                     $((geog[0] + geog[2] / 2)) $((geog[1] + geog[3] / 2)) 0 0)")
+  if [ $((size[0] * 3)) -gt $((size[1] * 4)) ]; then checks+=("$(e2e_design_point left-margin '#000000' -600 4500 0 0)"); fi
+  e2e_wait_pixels "$name" 0 "${checks[@]}" || { FAIL_REASON="menu screen on $E2E_SCREEN: $FAIL_REASON"; return 1; }
 }
 
 # The settings record after a completed hand-off of SUBJECT; CONTENT_ROOT is the folder the

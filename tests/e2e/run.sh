@@ -7,6 +7,8 @@
 #              activation and z-order as Windows does and has a taskbar, and adds the taskbar
 #              scenario; without it, Wine's windows are plain X windows on a bare X server
 #
+# E2E_ONLY=REGEX runs only the tests whose name matches (an extended regular expression), e.g.
+#   E2E_ONLY='drive picker' tests/e2e/run.sh cd
 # Builds nothing: takes launcher.exe and the intro stand-in from build/windows and the
 # settingsdb and design_dump tools from build/host (override with LAUNCHER_EXE, INTRO_EXE,
 # SETTINGSDB, DESIGN_DUMP).
@@ -73,5 +75,7 @@ done
 log ""
 log "e2e: screenshots and logs in ${E2E_ARTIFACTS#"$E2E_ROOT"/} ($((SECONDS - started))s)"
 for f in "${E2E_FAILURES[@]}"; do log "FAILED: $f"; done
+[ "$E2E_SKIPPED" -gt 0 ] && log "e2e: $E2E_SKIPPED tests left out (E2E_ONLY=$E2E_ONLY)"
+[ $((E2E_PASSED + E2E_FAILED)) -gt 0 ] || { log "e2e: no test ran"; E2E_FAILED=1; }
 echo "$E2E_PASSED passed, $E2E_FAILED failed"
 [ "$E2E_FAILED" -eq 0 ]

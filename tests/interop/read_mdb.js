@@ -1,11 +1,14 @@
-// Prints what mdb-reader sees: the database password, then the first row of a table as JSON.
-// usage: node read_mdb.js FILE TABLE [PASSWORD]
-const path = require('path');
-const fs = require('fs');
-const root = process.env.REPO_ROOT;
-const mod = require(path.join(root, 'node_modules', 'mdb-reader'));
-const MDBReader = mod.default || mod;
-const [file, table, password] = process.argv.slice(2);
-const reader = new MDBReader(fs.readFileSync(file), password ? { password } : {});
-const rows = reader.getTable(table).getData();
-process.stdout.write(JSON.stringify({ password: reader.getPassword(), rows }) + '\n');
+// What mdb-reader reads, in one process per file: the database password (--password-of), or the
+// named columns of a table's first row, one value a line as our engine shows them.
+// usage: node read_mdb.js FILE TABLE PASSWORD COLUMN...
+//        node read_mdb.js --password-of FILE PASSWORD
+const { openReader, firstRow, shown } = require('./readers');
+
+const args = process.argv.slice(2);
+if (args[0] === '--password-of') {
+    console.log(openReader(args[1], args[2]).getPassword());
+} else {
+    const [file, table, password, ...columns] = args;
+    const row = firstRow(file, table, password);
+    for (const column of columns) console.log(shown(row[column]));
+}

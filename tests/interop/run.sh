@@ -20,26 +20,18 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Dates as our engine shows them, in both readers; mdb-reader's Yes/No as 1/0, as mdb-export prints it.
 export_table() { mdb-export -T '%Y-%m-%d %H:%M:%S' "$1" "$2"; }
 field() {  # field FILE TABLE PASSWORD COLUMN -> value of the first row per mdb-reader ("null" for NULL)
-    node "$here/read_mdb.js" "$1" "$2" "$3" |
-        node -e 'let s="";process.stdin.on("data",d=>s+=d).on("end",()=>{let r=JSON.parse(s).rows[0][process.argv[1]];
-            if(typeof r==="boolean")r=r?1:0;
-            const d=/^(\d{4}-\d\d-\d\d)T(\d\d:\d\d:\d\d)\.000Z$/.exec(r);if(d)r=d[1]+" "+d[2];
-            console.log(r===null?"null":r)})' "$4"
+    node "$here/read_mdb.js" "$@"
 }
 
-# Edits a copy with `settingsdb set` and checks both readers: the named columns changed, nothing else.
+# Edits a copy with `settingsdb set` and checks both readers, each reading the file once: the named
+# columns changed, nothing else.
 edit_and_check() {  # FILE TABLE PASSWORD COLUMN=VALUE...
     local file=$1 table=$2 password=$3; shift 3
     export_table "$file" "$table" > "$work/before.csv"
     "$tool" set "$file" "$@" --table "$table" --password "$password" > /dev/null || fail "settingsdb set $* on $file"
     export_table "$file" "$table" > "$work/after.csv" || fail "mdb-export cannot read $file after the edit"
-    node "$here/compare_export.js" "$work/before.csv" "$work/after.csv" "$@" || fail "mdb-export of $file after set $*"
-    local pair
-    for pair in "$@"; do
-        local got
-        got=$(field "$file" "$table" "$password" "${pair%%=*}")
-        [ "$got" = "${pair#*=}" ] || fail "mdb-reader reads ${pair%%=*} of $file as \"$got\""
-    done
+    node "$here/check_edit.js" "$work/before.csv" "$work/after.csv" "$file" "$table" "$password" "$@" ||
+        fail "after settingsdb set $* on $file"
 }
 
 case $mode in
@@ -51,7 +43,7 @@ builder)
         [ "$(mdb-tables -1 "$db")" = "Variables" ] || fail "mdb-tables of the $format file"
         [ "$(mdb-export "$db" Variables)" = "$(printf 'CDPath,Practicetype,TermSelected,LevelSelected,HDPath,WinSys,CDDrive,CDDriveSpecified\n,,,,,,,')" ] ||
             fail "mdb-export of the new $format file"
-        node "$here/read_mdb.js" "$db" Variables tv5q06 | grep -q '"password":"tv5q06"' || fail "mdb-reader's getPassword on the $format file"
+        [ "$(node "$here/read_mdb.js" --password-of "$db" tv5q06)" = tv5q06 ] || fail "mdb-reader's getPassword on the $format file"
         edit_and_check "$db" Variables tv5q06 'CDPath=E:\' CDDrive=E CDDriveSpecified=1
         edit_and_check "$db" Variables tv5q06 'CDPath=C:\Program Files\Tavimo06\English\' Practicetype=En TermSelected=0 \
             LevelSelected=5 'HDPath=C:\Program Files\Tavimo06\' 'WinSys=C:\WINDOWS\system32'

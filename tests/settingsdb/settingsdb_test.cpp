@@ -67,6 +67,21 @@ TEST_F(Settingsdb, ShowPrintsEveryValueSoThatItReadsBackOneWay) {
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), unassigned.begin(), unassigned.end()), bytes.end());
 }
 
+TEST(SettingsdbUsage, HelpGoesToStandardOutputWithSuccessAndWrongUsageToErrorsWith2) {
+    for (const char* help : {"--help", "-h", "help"}) {
+        const Result r = run({help});
+        EXPECT_EQ(r.code, 0) << help;
+        EXPECT_EQ(r.out.rfind("usage: settingsdb show FILE", 0), 0u) << help;
+        EXPECT_EQ(r.err, "") << help;
+    }
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{}, {"--hlep"}, {"show", "--help"}}) {
+        const Result r = run(wrong);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("usage: settingsdb show FILE"), std::string::npos);
+    }
+}
+
 TEST_F(Settingsdb, ShowThatCannotWriteItsOutputFails) {
     struct Full : std::streambuf {
         int overflow(int) override { return traits_type::eof(); }

@@ -23,6 +23,7 @@ constexpr const char* kUsage =
     "usage: settingsdb show FILE [--table T] [--password P] [--json]\n"
     "       settingsdb set FILE COLUMN=VALUE... [--null COLUMN]... [--table T] [--password P] [--system]\n"
     "       settingsdb create FILE [--jet3|--jet4] [--password P] [--column NAME:TYPE]...\n"
+    "       settingsdb --help\n"
     "show prints the first row of the table, one COLUMN=VALUE line per column (a NULL value prints\n"
     "the column name alone). A value that holds a control character (a line break, a tab, ...) or\n"
     "starts with a double quote is printed in double quotes, with \\\" \\\\ \\n \\r \\t and \\u00XX for\n"
@@ -189,6 +190,10 @@ int create(const Options& o, std::ostream& out) {
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+        out << kUsage;
+        return 0;
+    }
     try {
         Options o = parse(args);
         if (o.command == "show") return show(o, out);

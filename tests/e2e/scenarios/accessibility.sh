@@ -27,7 +27,7 @@ accessibility_menu() {
     e2e_install || return 1
   fi
   e2e_launch accessibility-menu
-  [ -n "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ] || fail "no launcher window within 30s" || return 1
+  [ -n "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ] || fail "no launcher window within 30s; $(e2e_describe_screen)" || return 1
   e2e_wait_menu accessibility-menu 15 || return 1
   local controls
   controls=$(accessibility_controls) || fail "the window probe found no launcher window" || return 1
@@ -70,7 +70,7 @@ accessibility_picker() {
   e2e_drives pick
   e2e_install --cd || return 1
   e2e_launch accessibility-picker
-  [ -n "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ] || fail "no launcher window within 30s" || return 1
+  [ -n "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ] || fail "no launcher window within 30s; $(e2e_describe_screen)" || return 1
   local controls k
   for k in $(seq 30); do
     controls=$(accessibility_controls)

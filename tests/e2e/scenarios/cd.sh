@@ -1,23 +1,10 @@
 # CD edition: the disc found in a CD-ROM drive, the insert-the-disc message, the drive picker.
 
-# Centre of a point inside a design rectangle, offset in twips from its left and top.
-picker_ok_centre() { e2e_design_centre $(e2e_screen_size) $((7320 + 60)) $((2520 + 150)) 120 75; }
-
-# Waits for the drive picker: its OK picture button drawn at its design place.
+# Waits for the drive picker: its OK picture button drawn at its design place (a point inside
+# the button, offset from its left and top).
 wait_picker() {
-  local name=$1 limit=$2 deadline=$(($SECONDS + $2)) shot colour centre
-  centre=$(picker_ok_centre)
-  while :; do
-    shot=$(e2e_screenshot "$name")
-    # shellcheck disable=SC2086
-    colour=$(e2e_sample "$shot" $centre)
-    e2e_colour_near "$colour" "$OK_COLOUR" 24 && return 0
-    if [ $SECONDS -ge $deadline ]; then
-      FAIL_REASON="no drive picker: its OK button at ($centre) shows rgb($colour), expected $OK_COLOUR (see $shot)"
-      return 1
-    fi
-    sleep 0.3
-  done
+  e2e_wait_pixels "$1" "$2" "$(e2e_design_point "drive picker's OK button" "$OK_COLOUR" $((7320 + 60)) $((2520 + 150)) 120 75)" ||
+    { FAIL_REASON="no drive picker: $FAIL_REASON"; return 1; }
 }
 
 # Picks drive LETTER in the picker's drive list by keyboard, then clicks the OK button.
@@ -41,7 +28,7 @@ cd_start() {
   e2e_launch "$name"
   local win
   win=$(e2e_wait_window "^$CAPTION_PREFIX" 30)
-  [ -n "$win" ] || fail "no launcher window within 30s" || return 1
+  [ -n "$win" ] || fail "no launcher window within 30s; $(e2e_describe_screen)" || return 1
   [ "$(e2e_window_name "$win")" = "$CAPTION_PREFIX (CD Version)" ] ||
     fail "caption is [$(e2e_window_name "$win")], expected the CD edition's" || return 1
 }
@@ -65,7 +52,7 @@ cd_found() {
   [ "$(e2e_message_count)" = 0 ] || fail "unexpected message box: $(grep msgbox "$LAUNCH_LOG" | head -1)" || return 1
   # shellcheck disable=SC2086
   e2e_click_design ${SUBJECT_RECT[Science]}
-  e2e_wait_exit 20 || fail "the launcher still runs 20s after Science was chosen" || return 1
+  e2e_wait_exit 20 || fail "the launcher still runs 20s after Science was chosen; $(e2e_describe_screen)" || return 1
   [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
   e2e_check_intro_started || return 1
   e2e_check_handoff_record Science 2 'E:\' CDDrive=E CDDriveSpecified=1
@@ -78,7 +65,7 @@ cd_insert_disc() {
   cd_start cd-insert cd || return 1
   wait_picker cd-insert-picker 20 || return 1
   pick_drive e cd-insert-picked
-  e2e_wait_message "$MSG_NO_CD" 15 || fail "no message [$MSG_NO_CD] after picking the empty drive" || return 1
+  e2e_wait_message "$MSG_NO_CD" 15 || fail "no message [$MSG_NO_CD] after picking the empty drive; $(e2e_describe_screen)" || return 1
   sleep 0.5
   e2e_screenshot cd-insert-message >/dev/null
   local box

@@ -13,13 +13,13 @@ cd_failures_missing_picture() {
   e2e_launch cd-missing-picture
   local text
   text=$(e2e_wait_message_containing 'DGeog2.gif' 30) ||
-    fail "no message naming DGeog2.gif within 30s (a blank launcher window instead?)" || return 1
+    fail "no message naming DGeog2.gif within 30s (a blank launcher window instead?); $(e2e_describe_screen)" || return 1
   # The trace doubles each backslash of the text.
   case "$text" in *'Tavimo06\\Graphics\\Tq\\DGeog2.gif'*) ;; *) fail "the message does not give the file's path: $text"; return 1 ;; esac
   sleep 0.3
   e2e_screenshot cd-missing-picture-message >/dev/null
   e2e_confirm_message || fail "the message $text is not on screen" || return 1
-  e2e_wait_exit 20 || fail "the launcher still runs 20s after OK on $text" || return 1
+  e2e_wait_exit 20 || fail "the launcher still runs 20s after OK on $text; $(e2e_describe_screen)" || return 1
   [ "$LAUNCH_RC" = 1 ] || fail "the launcher ended with exit code $LAUNCH_RC, expected 1" || return 1
   [ "$(e2e_message_count)" = 1 ] || fail "$(e2e_message_count) message boxes, expected one" || return 1
   e2e_settings_check --before "$before" CDPath==before CDDrive==before CDDriveSpecified==before >/dev/null 2>&1 ||

@@ -10,14 +10,14 @@ download_start() {
   e2e_settings_dump >"$BEFORE" 2>"$E2E_WORK/$name.dump.err" ||
     fail "cannot read the fresh settings record: $(cat "$E2E_WORK/$name.dump.err")" || return 1
   e2e_launch "$name"
-  [ -n "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ] || fail "no launcher window within 30s" || return 1
+  [ -n "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ] || fail "no launcher window within 30s; $(e2e_describe_screen)" || return 1
   e2e_wait_menu "$name-menu" 15 || return 1
 }
 
 # After the hand-off: the process ended cleanly, the record, one intro start.
 download_finish() {
   local name=$1 subject=$2
-  e2e_wait_exit 20 || fail "the launcher still runs 20s after $subject was chosen" || return 1
+  e2e_wait_exit 20 || fail "the launcher still runs 20s after $subject was chosen; $(e2e_describe_screen)" || return 1
   [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
   [ -z "$(e2e_launcher_windows)" ] ||
     fail "the launcher window is still shown after the process ended" || return 1
@@ -49,7 +49,7 @@ download_keyboard() {
     for k in $(seq "$n"); do xdotool key Tab sleep 0.15; done
     e2e_screenshot "$name-focus" >/dev/null
     xdotool key Return
-    e2e_wait_exit 20 || fail "the launcher still runs 20s after Tab x$n, Enter" || return 1
+    e2e_wait_exit 20 || fail "the launcher still runs 20s after Tab x$n, Enter; $(e2e_describe_screen)" || return 1
     [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
     e2e_check_intro_started || return 1
     reached=$(e2e_settings_dump | node -p 'JSON.parse(require("fs").readFileSync(0, "utf8")).Practicetype')
@@ -80,7 +80,7 @@ download_bad_intro() {
   e2e_click_design ${SUBJECT_RECT[Maths]}
   local text
   text=$(e2e_wait_message_containing 06IntroO.tvo 20) ||
-    fail "no message naming 06IntroO.tvo after choosing Maths with the intro program $how" || return 1
+    fail "no message naming 06IntroO.tvo after choosing Maths with the intro program $how; $(e2e_describe_screen)" || return 1
   log "message: $text"
   case "$text" in *%[0-9]*) fail "the message shows an unfilled placeholder: $text"; return 1 ;; esac
   e2e_screenshot "download-intro-$how-message" >/dev/null
@@ -88,7 +88,7 @@ download_bad_intro() {
     return 1
   e2e_check_box_owned_by_launcher || return 1
   e2e_confirm_message || fail "the message $text is not on screen" || return 1
-  e2e_wait_exit 20 || fail "the launcher still runs 20s after OK on $text" || return 1
+  e2e_wait_exit 20 || fail "the launcher still runs 20s after OK on $text; $(e2e_describe_screen)" || return 1
   [ "$LAUNCH_RC" != 0 ] || fail "the launcher ended with exit code 0 after failing to start the intro program" ||
     return 1
 }

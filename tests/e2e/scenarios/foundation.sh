@@ -3,7 +3,7 @@
 # Waits for the launcher window and records every other window shown before it (the splash):
 # sets LAUNCHER_WIN and SPLASH_SEEN ("id WxH" lines). Needs watch_for_splash first.
 wait_launcher_watching_splash() {
-  local limit=$1 prefix=$2 w
+  local prefix=$1 w
   if [ "$E2E_DESKTOP" = 1 ]; then wait_launcher_watching_splash_in_desktop "$@"; return; fi
   LAUNCHER_WIN=""
   SPLASH_SEEN=""
@@ -25,18 +25,29 @@ SPLASH_WATCH_PID=""
 watch_for_splash() {
   SPLASH_WATCH_LOG="$E2E_ARTIFACTS/logs/$1-windows-seen.txt"
   if [ "$E2E_DESKTOP" = 1 ]; then
-    e2e_probe --until "$CAPTION_PREFIX" 40 >"$SPLASH_WATCH_LOG" &
+    local ready="$WINEPREFIX/drive_c/e2e-watch-ready"
+    rm -f "$ready"
+    e2e_probe --until "$CAPTION_PREFIX" 40 'C:\e2e-watch-ready' >"$SPLASH_WATCH_LOG" &
     SPLASH_WATCH_PID=$!
-    sleep 1  # the probe's own start under Wine
-    return 0
+    # The probe's own start under Wine takes a while, the more the busier the machine: the launcher
+    # starts once the probe has looked once.
+    local k
+    for k in $(seq 300); do [ -e "$ready" ] && return 0; sleep 0.1; done
+    log "e2e: the window probe did not start watching within 30s"
+    return 1
   fi
+  rm -f "$SPLASH_WATCH_LOG"
   "$SCREEN_PROBE" 40000 --mapped "^$CAPTION_PREFIX" "$SPLASH_WATCH_LOG" >/dev/null 2>"$SPLASH_WATCH_LOG.err" &
   SPLASH_WATCH_PID=$!
-  sleep 0.1  # listening before anything is mapped
+  # The probe makes its file once it listens: from then on no map escapes it.
+  local k
+  for k in $(seq 100); do [ -e "$SPLASH_WATCH_LOG" ] && return 0; sleep 0.05; done
+  log "e2e: the map probe did not start listening: $(cat "$SPLASH_WATCH_LOG.err" 2>/dev/null)"
+  return 1
 }
 
 wait_launcher_watching_splash_in_desktop() {
-  local limit=$1 prefix=$2 line g
+  local prefix=$1 line g
   LAUNCHER_WIN=""
   SPLASH_SEEN=""
   wait "$SPLASH_WATCH_PID"
@@ -66,9 +77,9 @@ foundation_edition() {
     e2e_drives none
   fi
   e2e_install "$@" || return 1
-  watch_for_splash "$prefix"
+  watch_for_splash "$prefix" || return 1
   e2e_launch "$prefix"
-  wait_launcher_watching_splash 30 "$prefix" || fail "no launcher window within 30s" || return 1
+  wait_launcher_watching_splash "$prefix" || fail "no launcher window within 40s; $(e2e_describe_screen)" || return 1
   local caption want="$CAPTION_PREFIX ($label)"
   caption=$(e2e_window_name "$LAUNCHER_WIN")
   [ "$caption" = "$want" ] || fail "caption is [$caption], expected [$want]" || return 1
@@ -105,7 +116,7 @@ foundation_bad_logo() {
     corrupt) printf 'this is not a picture\n' >"$INSTALL_DIR/ELogo.jpg" ;;
   esac
   e2e_launch "foundation-logo-$how"
-  e2e_wait_message "$MSG_LOGO_FAILED" 30 || fail "no message box [$MSG_LOGO_FAILED] within 30s" || return 1
+  e2e_wait_message "$MSG_LOGO_FAILED" 30 || fail "no message box [$MSG_LOGO_FAILED] within 30s; $(e2e_describe_screen)" || return 1
   # The box belongs to the splash's load, so the launcher window is not up yet.
   local box="" k
   for k in $(seq 50); do box=$(e2e_other_windows | head -1); [ -n "$box" ] && break; sleep 0.1; done
@@ -118,7 +129,7 @@ foundation_bad_logo() {
   xdotool mousemove $((g[0] + g[2] / 2)) $((g[1] + g[3] / 2)) sleep 0.2 key Return
   local win
   win=$(e2e_wait_window "^$CAPTION_PREFIX" 30)
-  [ -n "$win" ] || fail "no launcher window within 30s after OK on the message" || return 1
+  [ -n "$win" ] || fail "no launcher window within 30s after OK on the message; $(e2e_describe_screen)" || return 1
   local geometry
   geometry=$(e2e_window_geometry "$win")
   [ "$geometry" = "0 0 $(e2e_screen_size)" ] ||
@@ -136,11 +147,11 @@ foundation_missing_database() {
   e2e_launch foundation-no-database
   local text
   text=$(e2e_wait_message_containing Variables.dor 30) ||
-    fail "no message naming Variables.dor when it is missing" || return 1
+    fail "no message naming Variables.dor when it is missing; $(e2e_describe_screen)" || return 1
   sleep 0.3
   e2e_screenshot foundation-no-database-message >/dev/null
   e2e_confirm_message || fail "the message $text is not on screen" || return 1
-  e2e_wait_exit 20 || fail "the launcher still runs 20s after OK on $text" || return 1
+  e2e_wait_exit 20 || fail "the launcher still runs 20s after OK on $text; $(e2e_describe_screen)" || return 1
   [ "$LAUNCH_RC" != 0 ] || fail "the launcher ended with exit code 0 without its settings database" || return 1
 }
 
@@ -157,10 +168,11 @@ EOF
   local logo
   logo=$(identify -format '%wx%h' "$INSTALL_DIR/ELogo.jpg") || fail "cannot read the logo's size" || return 1
   local want="$(( ${logo%x*} * 3 / 2 ))x$(( ${logo#*x} * 3 / 2 ))"
-  watch_for_splash foundation-dpi
+  watch_for_splash foundation-dpi || return 1
   e2e_launch foundation-dpi
-  local ok=0
-  wait_launcher_watching_splash 30 foundation-dpi && ok=1
+  local ok=0 seen=""
+  wait_launcher_watching_splash foundation-dpi && ok=1
+  [ $ok = 1 ] || seen=$(e2e_describe_screen)
   e2e_kill_launcher
   LAUNCH_PID=""
   e2e_regedit <<'EOF'
@@ -168,7 +180,7 @@ EOF
 "LogPixels"=dword:00000060
 EOF
   e2e_wine_stop
-  [ $ok = 1 ] || fail "no launcher window within 30s at 144 dpi" || return 1
+  [ $ok = 1 ] || fail "no launcher window within 40s at 144 dpi; $seen" || return 1
   local splash_line
   splash_line=$(printf '%s' "$SPLASH_SEEN" | head -1)
   [ -n "$splash_line" ] || fail "no splash window was seen at 144 dpi" || return 1

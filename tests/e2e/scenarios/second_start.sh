@@ -16,7 +16,7 @@ second_start() {
   e2e_launch second-start-first
   local first
   first=$(e2e_wait_window "^$CAPTION_PREFIX" 30)
-  [ -n "$first" ] || fail "no launcher window within 30s" || return 1
+  [ -n "$first" ] || fail "no launcher window within 30s; $(e2e_describe_screen)" || return 1
   e2e_wait_menu second-start-menu 15 || return 1
   local record_sum
   record_sum=$(sha1sum <"$INSTALL_DIR/Variables.dor")
@@ -37,7 +37,7 @@ second_start() {
   done
   if kill -0 "$SECOND_PID" 2>/dev/null; then
     second_start_cleanup
-    fail "the second start still runs after 15s"; return 1
+    fail "the second start still runs after 15s; $(e2e_describe_screen)"; return 1
   fi
   wait "$SECOND_PID"
   local second_rc=$?
@@ -59,7 +59,7 @@ second_start() {
   # The first one hands off as usual: one record write, one intro start.
   # shellcheck disable=SC2086
   e2e_click_design ${SUBJECT_RECT[Maths]}
-  e2e_wait_exit 20 || fail "the launcher still runs 20s after Maths was chosen" || return 1
+  e2e_wait_exit 20 || fail "the launcher still runs 20s after Maths was chosen; $(e2e_describe_screen)" || return 1
   [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
   e2e_check_intro_started || return 1
   e2e_check_handoff_record Maths 0 "$INSTALL_WIN" --before "$before" CDDrive==before CDDriveSpecified==before

@@ -9,6 +9,9 @@ taskbar_handoff() {
   e2e_screen 1024 768
   e2e_drives none
   e2e_install || return 1
+  # On Windows the shell and its taskbar outlive every program; Wine ends the session a few
+  # seconds after its last program, taking the taskbar with it: keep it up until the checks are done.
+  wineserver -p
   local before="$E2E_WORK/taskbar.before.json"
   e2e_settings_dump >"$before" 2>/dev/null || fail "cannot read the fresh settings record" || return 1
   local bar k
@@ -22,7 +25,7 @@ taskbar_handoff() {
   e2e_launch taskbar
   local win
   win=$(e2e_wait_window "^$CAPTION_PREFIX" 30)
-  [ -n "$win" ] || fail "no launcher window within 30s" || return 1
+  [ -n "$win" ] || fail "no launcher window within 30s; $(e2e_describe_screen)" || return 1
   e2e_wait_menu taskbar-menu 15 || return 1
   # Up: the foreground window, covering the screen, above the taskbar.
   local windows launcher
@@ -42,13 +45,14 @@ taskbar_handoff() {
   case "$(taskbar_state)" in *" visible=0 "*) ;; *) fail "could not hide the taskbar for the test: $(taskbar_state)"; return 1 ;; esac
   # shellcheck disable=SC2086
   e2e_click_design ${SUBJECT_RECT[Maths]}
-  e2e_wait_exit 20 || fail "the launcher still runs 20s after Maths was chosen" || return 1
+  e2e_wait_exit 20 || fail "the launcher still runs 20s after Maths was chosen; $(e2e_describe_screen)" || return 1
   [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
   e2e_check_intro_started || return 1
   e2e_check_handoff_record Maths 0 "$INSTALL_WIN" --before "$before" CDDrive==before CDDriveSpecified==before || return 1
   bar=$(taskbar_state)
   case "$bar" in *" visible=1 "*) ;; *) fail "the taskbar is not shown again after the hand-off: [$bar]"; return 1 ;; esac
   e2e_screenshot taskbar-after-handoff >/dev/null
+  e2e_wine_stop
 }
 
 scenario_taskbar() {

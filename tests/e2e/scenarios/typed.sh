@@ -28,7 +28,7 @@ typed_install() {
 
 typed_finish() {
   local subject=$1 term=$2 root=$3; shift 3
-  e2e_wait_exit 20 || fail "the launcher still runs 20s after $subject was chosen" || return 1
+  e2e_wait_exit 20 || fail "the launcher still runs 20s after $subject was chosen; $(e2e_describe_screen)" || return 1
   [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC: $(grep msgbox "$LAUNCH_LOG" | head -1)" ||
     return 1
   e2e_check_intro_started || return 1
@@ -39,7 +39,7 @@ typed_download() {
   e2e_drives none
   typed_install jet4 typed-download || return 1
   e2e_launch typed-download
-  [ -n "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ] || fail "no launcher window within 30s" || return 1
+  [ -n "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ] || fail "no launcher window within 30s; $(e2e_describe_screen)" || return 1
   e2e_wait_menu typed-download-menu 15 || return 1
   # shellcheck disable=SC2086
   e2e_click_design ${SUBJECT_RECT[Maths]}
@@ -51,7 +51,7 @@ typed_cd() {
   rm -rf "$CD_DIR"; "$E2E_ROOT/tools/demo/make_cd.sh" "$CD_DIR" 1 2 3
   typed_install jet3 typed-cd --cd || return 1
   e2e_launch typed-cd
-  [ -n "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ] || fail "no launcher window within 30s" || return 1
+  [ -n "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ] || fail "no launcher window within 30s; $(e2e_describe_screen)" || return 1
   e2e_wait_menu typed-cd-menu 20 || return 1
   local k out
   for k in $(seq 30); do
