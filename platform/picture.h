@@ -1,8 +1,8 @@
 #pragma once
-// Decoded pictures, shared by every backend. A null Picture is the empty picture.
+// Decoded pictures (canvas/picture_decode.h makes them), shared by every backend. A null Picture is
+// the empty picture.
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace platform {
@@ -26,9 +26,5 @@ struct Image {
 };
 
 using Picture = std::shared_ptr<const Image>;
-
-// Decodes JPEG or GIF (first frame, transparency kept) bytes: the formats the course ships.
-// `path` only names the source in the error. Throws platform::Error.
-Picture decodePicture(const std::vector<std::uint8_t>& bytes, const std::string& path);
 
 }  // namespace platform

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/image_scale.h"
+#include "canvas/image_scale.h"
 
 namespace {
 
@@ -32,9 +32,9 @@ void Scale(benchmark::State& state) {
     auto take = [&](int, const std::uint32_t* row) { sum += row[0]; };
     for (auto _ : state) {
         if constexpr (Plain)
-            platform::detail::scaleImagePartPlain(image, w, h, {0, 0, w, h}, take);
+            canvas::detail::scaleImagePartPlain(image, w, h, {0, 0, w, h}, take);
         else
-            platform::scaleImagePart(image, w, h, {0, 0, w, h}, take);
+            canvas::scaleImagePart(image, w, h, {0, 0, w, h}, take);
     }
     benchmark::DoNotOptimize(sum);
 }

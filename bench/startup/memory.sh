@@ -3,12 +3,16 @@
 # reference program that only opens one full-screen window: the Linux process's peak resident
 # set (VmHWM), which counts Wine's own libraries too. The launcher's own share comes from its
 # heap probe (LAUNCHER_HEAP_REPORT): its C++ allocations and its drawing surfaces, now and at
-# their peak, and what the C runtime's heap holds, with the menu shown.
+# their peak, and what the C runtime's heap holds, with the menu shown. The probe is linked into a
+# build of the launcher of its own, launcher_heap_probe.exe, which this script builds in
+# build/windows and measures; the launcher that ships carries no probe.
 # Prints figures; it is not a test.
 #
 # usage: bench/startup/memory.sh [--runs N]   (default 3)
 # BASELINE_EXE (or BASELINE_DIR, a checkout whose build/windows holds one) names an earlier
-# launcher.exe, measured in the same rounds; LAUNCHER_EXE and REFERENCE_EXE override the others.
+# launcher, measured in the same rounds: from BASELINE_DIR its heap-probe build where it has one
+# (built here), else its launcher.exe (earlier launchers carried the probe themselves).
+# LAUNCHER_EXE and REFERENCE_EXE override the others.
 set -o pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -19,10 +23,19 @@ export E2E_ARTIFACTS="$root/artifacts/bench-memory"
 # shellcheck source=../../tests/e2e/lib.sh
 source "$root/tests/e2e/lib.sh"
 e2e_bench_begin bench || exit 1
+if [ -z "${LAUNCHER_EXE:-}" ]; then
+  cmake --build "$root/build/windows" --target launcher_heap_probe -j2 >/dev/null ||
+    { echo "bench: cannot build launcher_heap_probe in build/windows (configure the windows preset first)" >&2; exit 1; }
+  LAUNCHER_EXE=$root/build/windows/launcher_heap_probe.exe
+fi
+if [ -z "${BASELINE_EXE:-}" ] && [ -n "${BASELINE_DIR:-}" ]; then
+  cmake --build "$BASELINE_DIR/build/windows" --target launcher_heap_probe -j2 >/dev/null 2>&1
+  BASELINE_EXE=$BASELINE_DIR/build/windows/launcher_heap_probe.exe
+  [ -f "$BASELINE_EXE" ] || BASELINE_EXE=$BASELINE_DIR/build/windows/launcher.exe
+fi
 e2e_find_programs || exit 1
 REFERENCE_EXE=${REFERENCE_EXE:-$root/build/windows/tools/minimal_window/minimal_window.exe}
 [ -f "$REFERENCE_EXE" ] || { echo "bench: $REFERENCE_EXE not built" >&2; exit 1; }
-BASELINE_EXE=${BASELINE_EXE:-${BASELINE_DIR:+$BASELINE_DIR/build/windows/launcher.exe}}
 [ -z "$BASELINE_EXE" ] || [ -f "$BASELINE_EXE" ] || { echo "bench: no baseline launcher at $BASELINE_EXE" >&2; exit 1; }
 VARIANTS=(new)
 [ -n "$BASELINE_EXE" ] && VARIANTS+=(old)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "canvas/picture_decode.h"
+
 namespace fake {
 
 namespace {
@@ -98,7 +100,7 @@ platform::Picture FakePlatform::loadPicture(const std::string& path) {
     const Entry* entry = find(path);
     if (entry == nullptr || entry->attributes.directory)
         throw platform::Error("Cannot load picture " + platform::quoted(path) + ": file not found");
-    return platform::decodePicture(*entry->bytes, path);
+    return canvas::decodePicture(*entry->bytes, path);
 }
 
 std::unique_ptr<platform::RandomAccessFile> FakePlatform::openFile(const std::string& path, platform::FileAccess access) {
@@ -136,7 +138,18 @@ FakeWindow* FakePlatform::launcherWindow() const {
 void FakePlatform::messageBox(const platform::Window* owner, const std::string& text, const std::string& caption,
                               platform::MessageIcon icon) {
     messages.push_back({text, caption, icon, owner != nullptr ? owner->handle() : 0});
+    // The box takes the activation from the active window and gives it back as it closes; its own
+    // message loop runs what the windows posted themselves meanwhile.
+    std::vector<FakeWindow*> deactivated;
+    for (FakeWindow* window : windows_) {
+        if (!window->active()) continue;
+        window->deactivate();
+        deactivated.push_back(window);
+    }
+    for (FakeWindow* window : windows_) window->runPosted();
     if (onMessageBox) onMessageBox(messages.back());
+    for (FakeWindow* window : deactivated)
+        if (std::find(windows_.begin(), windows_.end(), window) != windows_.end()) window->activate();
 }
 
 bool FakePlatform::fireDueTimers() {
@@ -180,6 +193,8 @@ void FakePlatform::waitForEvents(double maxSeconds) {
 }
 
 void FakePlatform::processPending() {
+    // Posted messages come before user input, and timers last.
+    for (FakeWindow* window : std::vector<FakeWindow*>(windows_)) window->runPosted();
     std::deque<std::function<void()>> now;
     now.swap(scheduled_);
     for (auto& action : now) action();
@@ -193,10 +208,12 @@ void FakePlatform::runEventLoop() {
             quitPosted = false;  // taken, as the quit message is
             return;
         }
-        bool armed = false;
-        for (FakeWindow* w : windows_)
+        bool armed = false, posted = false;
+        for (FakeWindow* w : windows_) {
             for (auto& t : w->timers()) armed = armed || (t->armed() && !t->running);
-        if (!armed && scheduled_.empty()) return;
+            posted = posted || w->hasPosted();
+        }
+        if (!armed && !posted && scheduled_.empty()) return;
         pumpEvents();
     }
     throw platform::Error("The event loop never went idle");

@@ -1,12 +1,88 @@
 #include "platform/fake/fake_window.h"
 
+#include <algorithm>
+
 #include "platform/error.h"
 #include "platform/fake/fake_platform.h"
 
 namespace fake {
 
+using Id = canvas::ControlSet::Id;
+
+namespace {
+// The size of a window centred on its picture while it has none.
+constexpr int kBlankWidth = 320, kBlankHeight = 240;
+}  // namespace
+
+// --- controls ---
+
+FakeControl::FakeControl(FakeWindow& window, const platform::ControlDesign& design, bool takesFocus)
+    : id(window.controls().add(design, takesFocus)), window_(window) {}
+
+void FakeControl::show(bool visible) { window_.showControl(id, visible); }
+
+bool FakeControl::shown() const { return window_.controls().visible(id); }
+
+void FakeButton::setVisible(bool v) {
+    if (!v) held_ = false;
+    show(v);
+}
+
+void FakeButton::setSelected(bool s) {
+    window_.controls().setSelected(id, s);
+    ++selectedWrites;
+}
+
+void FakeButton::setLeft(float twips) { window_.moveControl(id, twips, top()); }
+void FakeButton::setTop(float twips) { window_.moveControl(id, left(), twips); }
+float FakeButton::left() const { return window_.controls().design(id).left; }
+float FakeButton::top() const { return window_.controls().design(id).top; }
+
 void FakeButton::click() {
-    if (visible_ && onClick) onClick();
+    if (visible() && onClick) onClick();
+}
+
+void FakeButton::hover(bool over) {
+    if (!over || visible()) window_.controls().setHovered(id, over);
+}
+
+canvas::ControlSet::Look FakeButton::look() const {
+    return window_.controls().look(id, held_, picture != nullptr, selPicture != nullptr);
+}
+
+void FakeLabel::setCaption(const std::string& c) {
+    caption = c;
+    window_.controls().setCaption(id, c);
+}
+
+void FakeDriveList::ensureMade() const {
+    if (!window_.controls().isMade(id)) window_.made(id);
+}
+
+void FakeDriveList::setVisible(bool v) {
+    if (v) ensureMade();
+    show(v);
+}
+
+void FakeDriveList::setDrives(const std::vector<platform::DriveListEntry>& d) {
+    ensureMade();
+    entries = d;
+    ++fills;
+}
+
+std::string FakeDriveList::drive() const {
+    ensureMade();
+    return current;
+}
+
+// --- the window ---
+
+FakeWindow::FakeWindow(FakePlatform& owner, const platform::WindowOptions& options)
+    : options(options), owner_(owner), controls_(options.navigatesControls) {
+    if (options.centredOnPicture)
+        resize(kBlankWidth, kBlankHeight);
+    else
+        resize(owner.screenWidth(), owner.screenHeight());
 }
 
 FakeWindow::~FakeWindow() { owner_.forgetWindow(this); }
@@ -15,13 +91,147 @@ void FakeWindow::repaintNow() {
     if (owner_.onRepaintNow) owner_.onRepaintNow(*this);
 }
 
+void FakeWindow::setPicture(platform::Picture p) {
+    picture = std::move(p);
+    controls_.setBackground(picture != nullptr ? picture->width : 0, picture != nullptr ? picture->height : 0);
+    if (options.centredOnPicture) {
+        if (picture != nullptr)
+            resize(picture->width, picture->height);
+        else
+            resize(kBlankWidth, kBlankHeight);
+    }
+    resize(width_, height_);
+}
+
+void FakeWindow::setWindowState(platform::WindowState s) {
+    apply(controls_.settle(shown));
+    state = s;
+}
+
+void FakeWindow::show() {
+    apply(controls_.settle(shown));
+    shown = true;
+    if (options.activatesOnShow) activate();
+}
+
+void FakeWindow::placeOnTop(int x, int y, int w, int h) {
+    if (!shown) {
+        // Sized while still hidden, so that its controls are laid out once, for the final size.
+        resize(w, h);
+        apply(controls_.settle(shown));
+    }
+    shown = true;
+    placement = {x, y, w, h};
+    resize(w, h);
+    activate();  // moved to the top without SWP_NOACTIVATE
+}
+
+void FakeWindow::resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    apply(controls_.fit(width, height, shown).moves);
+}
+
+void FakeWindow::apply(const canvas::ControlSet::Moves& moves) {
+    for (const canvas::ControlSet::Move& move : moves) {
+        Moves& done = moves_[move.control];
+        done.placed += move.place;
+        done.placedAndStacked += move.place && move.stack;
+        done.repainted += move.place && move.repaint;
+        if (!move.stack) continue;
+        zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), move.control), zOrder_.end());
+        auto at = zOrder_.begin();
+        if (move.after) at = std::find(zOrder_.begin(), zOrder_.end(), *move.after) + 1;
+        zOrder_.insert(at, move.control);
+    }
+}
+
+void FakeWindow::made(Id id) {
+    if (auto move = controls_.made(id, shown)) apply({*move});
+    // A new window joins the z-order; restack() gives it its place in tab order.
+    zOrder_.push_back(id);
+    apply(controls_.restack(shown));
+}
+
+void FakeWindow::moveControl(Id id, float left, float top) {
+    if (auto move = controls_.moveTo(id, left, top, shown)) apply({*move});
+}
+
+void FakeWindow::showControl(Id id, bool visible) {
+    const auto change = controls_.setVisible(id, visible, active_ && focus_ == id);
+    if (change.focusWindow) focus_.reset();
+    if (change.changed) controlShownOrHidden();
+}
+
+void FakeWindow::controlShownOrHidden() {
+    if (controls_.askFirstFocus(active_ && !focus_)) focusRequested_ = true;
+}
+
+bool FakeWindow::runPosted() {
+    if (!focusRequested_) return false;
+    focusRequested_ = false;
+    if (auto first = controls_.firstFocus(active_ && !focus_)) focus_ = first;
+    return true;
+}
+
+void FakeWindow::activate() {
+    if (active_) return;
+    active_ = true;
+    focus_.reset();
+    if (!controls_.navigates()) return;
+    if (auto saved = controls_.focusOnActivation()) {
+        focus_ = saved;
+    } else {
+        controlShownOrHidden();
+    }
+}
+
+void FakeWindow::deactivate() {
+    if (!active_) return;
+    if (focus_) controls_.deactivated(focus_);
+    active_ = false;
+    focus_.reset();
+}
+
+Id FakeWindow::idOf(const std::string& name) const {
+    for (Id id = 0; id < controls_.size(); ++id)
+        if (controls_.design(id).name == name) return id;
+    throw platform::Error("No control named " + name);
+}
+
+std::vector<std::string> FakeWindow::zOrder() const {
+    std::vector<std::string> names;
+    for (Id id : zOrder_) names.push_back(controls_.design(id).name);
+    return names;
+}
+
+FakeWindow::Moves FakeWindow::moves(const std::string& name) const {
+    auto it = moves_.find(idOf(name));
+    return it == moves_.end() ? Moves{} : it->second;
+}
+
+std::string FakeWindow::focused() const { return active_ && focus_ ? controls_.design(*focus_).name : ""; }
+
+void FakeWindow::focusOn(const std::string& name) {
+    const Id id = idOf(name);
+    if (!active_ || !controls_.visible(id)) throw platform::Error("The focus cannot move to " + name);
+    focus_ = id;
+}
+
 namespace {
-template <typename T, typename Map, typename... More>
-T& add(Map& map, const platform::ControlDesign& design, More&&... more) {
-    auto control = std::make_unique<T>(design, std::forward<More>(more)...);
+template <typename T, typename Map>
+T& add(FakeWindow& window, Map& map, const platform::ControlDesign& design) {
+    auto control = std::make_unique<T>(window, design);
     T& ref = *control;
     map[design.name] = std::move(control);
     return ref;
+}
+
+template <typename T, typename Map>
+T& addMade(FakeWindow& window, Map& map, const platform::ControlDesign& design) {
+    T& control = add<T>(window, map, design);
+    window.made(control.id);
+    return control;
 }
 
 template <typename Map>
@@ -32,10 +242,14 @@ auto& lookup(Map& map, const std::string& name) {
 }
 }  // namespace
 
-platform::PictureButton& FakeWindow::addPictureButton(const platform::ControlDesign& d) { return add<FakeButton>(buttons_, d); }
-platform::Label& FakeWindow::addLabel(const platform::ControlDesign& d) { return add<FakeLabel>(labels_, d); }
-platform::DriveList& FakeWindow::addDriveList(const platform::ControlDesign& d) { return add<FakeDriveList>(driveLists_, d); }
-platform::TextBox& FakeWindow::addTextBox(const platform::ControlDesign& d) { return add<FakeTextBox>(textBoxes_, d); }
+platform::PictureButton& FakeWindow::addPictureButton(const platform::ControlDesign& d) { return addMade<FakeButton>(*this, buttons_, d); }
+platform::Label& FakeWindow::addLabel(const platform::ControlDesign& d) { return addMade<FakeLabel>(*this, labels_, d); }
+platform::DriveList& FakeWindow::addDriveList(const platform::ControlDesign& d) {
+    FakeDriveList& list = add<FakeDriveList>(*this, driveLists_, d);
+    apply(controls_.restack(shown));  // as for every control added; the list itself is made later
+    return list;
+}
+platform::TextBox& FakeWindow::addTextBox(const platform::ControlDesign& d) { return addMade<FakeTextBox>(*this, textBoxes_, d); }
 
 platform::Timer& FakeWindow::addTimer(bool enabled, int interval) {
     timers_.push_back(std::make_unique<FakeTimer>());

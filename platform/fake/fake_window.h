@@ -1,86 +1,105 @@
 #pragma once
-// Windows and controls of the fake machine: they keep what the core set so tests can read it.
+// Windows and controls of the fake machine: they keep what the core set so tests can read it, and
+// arrange their controls with the same control set as the Win32 backend, recording its moves and
+// where the keyboard focus goes.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "canvas/control_set.h"
 #include "platform/window.h"
 
 namespace fake {
 
 class FakePlatform;
+class FakeWindow;
 
-class FakeButton final : public platform::PictureButton {
+// What every fake control shares: its place in its window's control set.
+class FakeControl {
 public:
-    explicit FakeButton(platform::ControlDesign design) : design(std::move(design)), left_(this->design.left), top_(this->design.top), visible_(this->design.visible) {}
-    void setVisible(bool v) override { visible_ = v; }
-    bool visible() const override { return visible_; }
+    const canvas::ControlSet::Id id;
+
+protected:
+    FakeControl(FakeWindow& window, const platform::ControlDesign& design, bool takesFocus);
+    void show(bool visible);
+    bool shown() const;
+
+    FakeWindow& window_;
+};
+
+class FakeButton final : public platform::PictureButton, public FakeControl {
+public:
+    FakeButton(FakeWindow& window, platform::ControlDesign design)
+        : FakeControl(window, design, true), design(std::move(design)) {}
+    void setVisible(bool v) override;
+    bool visible() const override { return shown(); }
     void setPicture(platform::Picture p) override { picture = std::move(p); }
     void setAltPicture(platform::Picture p) override { altPicture = std::move(p); }
     void setSelPicture(platform::Picture p) override { selPicture = std::move(p); }
-    void setSelected(bool s) override { selected = s; ++selectedWrites; }
-    void setLeft(float twips) override { left_ = twips; }
-    void setTop(float twips) override { top_ = twips; }
-    float left() const override { return left_; }
-    float top() const override { return top_; }
+    void setSelected(bool s) override;
+    void setLeft(float twips) override;
+    void setTop(float twips) override;
+    float left() const override;
+    float top() const override;
 
     // A user's press and release on the button; only a shown button can be clicked.
     void click();
+    // The pointer comes over the button (true) or leaves it; the user holds it down or lets go.
+    void hover(bool over);
+    void hold(bool down) { held_ = down; }
+    // What the button shows now.
+    canvas::ControlSet::Look look() const;
 
-    platform::ControlDesign design;
+    platform::ControlDesign design;  // as added
     platform::Picture picture, altPicture, selPicture;
-    bool selected = true;
     int selectedWrites = 0;
 
 private:
-    float left_, top_;
-    bool visible_;
+    bool held_ = false;
 };
 
-class FakeLabel final : public platform::Label {
+class FakeLabel final : public platform::Label, public FakeControl {
 public:
-    explicit FakeLabel(platform::ControlDesign design) : design(std::move(design)), caption(this->design.caption), visible_(this->design.visible) {}
-    void setVisible(bool v) override { visible_ = v; }
-    bool visible() const override { return visible_; }
-    void setCaption(const std::string& c) override { caption = c; }
+    FakeLabel(FakeWindow& window, platform::ControlDesign design)
+        : FakeControl(window, design, false), design(std::move(design)), caption(this->design.caption) {}
+    void setVisible(bool v) override { show(v); }
+    bool visible() const override { return shown(); }
+    void setCaption(const std::string& c) override;
     platform::ControlDesign design;
     std::string caption;
-
-private:
-    bool visible_;
 };
 
-class FakeDriveList final : public platform::DriveList {
+// Made when first shown or asked for its content, as the Win32 backend makes its list.
+class FakeDriveList final : public platform::DriveList, public FakeControl {
 public:
-    explicit FakeDriveList(platform::ControlDesign design) : design(std::move(design)), visible_(this->design.visible) {}
-    void setVisible(bool v) override { visible_ = v; }
-    bool visible() const override { return visible_; }
-    void setDrives(const std::vector<platform::DriveListEntry>& d) override {
-        entries = d;
-        ++fills;
-    }
-    std::string drive() const override { return current; }
+    FakeDriveList(FakeWindow& window, platform::ControlDesign design)
+        : FakeControl(window, design, true), design(std::move(design)) {}
+    void setVisible(bool v) override;
+    bool visible() const override { return shown(); }
+    void setDrives(const std::vector<platform::DriveListEntry>& d) override;
+    std::string drive() const override;
     platform::ControlDesign design;
     std::vector<platform::DriveListEntry> entries;  // what the list was given to show
     int fills = 0;
     std::string current = "c: [SYSTEM]";  // what the user picked
 
 private:
-    bool visible_;
+    void ensureMade() const;
 };
 
-class FakeTextBox final : public platform::TextBox {
+class FakeTextBox final : public platform::TextBox, public FakeControl {
 public:
-    explicit FakeTextBox(platform::ControlDesign design) : design(std::move(design)) {}
-    void setVisible(bool v) override { visible_ = v; }
-    bool visible() const override { return visible_; }
+    FakeTextBox(FakeWindow& window, platform::ControlDesign design)
+        : FakeControl(window, design, true), design(std::move(design)) {}
+    void setVisible(bool v) override { show(v); }
+    bool visible() const override { return shown(); }
     void setText(const std::string& t) override { text_ = t; }
     std::string text() const override { return text_; }
     platform::ControlDesign design;
 
 private:
-    bool visible_ = false;
     std::string text_;
 };
 
@@ -103,22 +122,19 @@ private:
 
 class FakeWindow final : public platform::Window {
 public:
-    FakeWindow(FakePlatform& owner, const platform::WindowOptions& options) : options(options), owner_(owner) {}
+    FakeWindow(FakePlatform& owner, const platform::WindowOptions& options);
     ~FakeWindow() override;
 
     void setCaption(const std::string& c) override { caption_ = c; }
     std::string caption() const override { return caption_; }
-    void setPicture(platform::Picture p) override { picture = std::move(p); }
+    void setPicture(platform::Picture p) override;
     void setMousePointer(platform::MousePointer p) override { pointer = p; pointerHistory.push_back(p); }
     platform::MousePointer mousePointer() const override { return pointer; }
-    void setWindowState(platform::WindowState s) override { state = s; }
+    void setWindowState(platform::WindowState s) override;
     platform::WindowState windowState() const override { return state; }
     std::uintptr_t handle() const override { return reinterpret_cast<std::uintptr_t>(this); }
-    void show() override { shown = true; }
-    void placeOnTop(int x, int y, int w, int h) override {
-        shown = true;
-        placement = {x, y, w, h};
-    }
+    void show() override;
+    void placeOnTop(int x, int y, int w, int h) override;
 
     void repaintNow() override;
 
@@ -136,6 +152,36 @@ public:
     // The user closes the window (Alt+F4).
     void requestClose() { if (onCloseRequest) onCloseRequest(); }
 
+    // --- the controls, as the window's control set arranges them ---
+    canvas::ControlSet& controls() { return controls_; }
+    // The made controls' names in z-order, top first, as the moves left them.
+    std::vector<std::string> zOrder() const;
+    // What the moves did to a control: how often it was placed, placed and stacked in one move,
+    // and drawn anew where it landed.
+    struct Moves {
+        int placed = 0;
+        int placedAndStacked = 0;
+        int repainted = 0;
+    };
+    Moves moves(const std::string& name) const;
+    // Whether this is the active window, and the name of the control with the keyboard focus
+    // ("" for none: the window itself, or elsewhere when it is not active).
+    bool active() const { return active_; }
+    std::string focused() const;
+    // The user moves the focus to a control of the active window (Tab, a click).
+    void focusOn(const std::string& name);
+    // The window loses or gets the activation (another window comes up over it, and goes).
+    void deactivate();
+    void activate();
+    // Runs what the window posted itself (the first control's focus); true when there was any.
+    bool runPosted();
+    bool hasPosted() const { return focusRequested_; }
+
+    // Called by the controls.
+    void made(canvas::ControlSet::Id id);
+    void moveControl(canvas::ControlSet::Id id, float left, float top);
+    void showControl(canvas::ControlSet::Id id, bool visible);
+
     platform::WindowOptions options;
     platform::Picture picture;
     platform::MousePointer pointer = platform::MousePointer::Default;
@@ -146,8 +192,20 @@ public:
     struct Placement { int x = 0, y = 0, width = 0, height = 0; } placement;
 
 private:
+    void resize(int width, int height);
+    void apply(const canvas::ControlSet::Moves& moves);
+    void controlShownOrHidden();
+    canvas::ControlSet::Id idOf(const std::string& name) const;
+
     FakePlatform& owner_;
     std::string caption_;
+    canvas::ControlSet controls_;
+    int width_ = 0, height_ = 0;
+    std::vector<canvas::ControlSet::Id> zOrder_;
+    std::map<canvas::ControlSet::Id, Moves> moves_;
+    bool active_ = false;
+    std::optional<canvas::ControlSet::Id> focus_;  // none: the window itself, when active
+    bool focusRequested_ = false;
     std::map<std::string, std::unique_ptr<FakeButton>> buttons_;
     std::map<std::string, std::unique_ptr<FakeLabel>> labels_;
     std::map<std::string, std::unique_ptr<FakeDriveList>> driveLists_;

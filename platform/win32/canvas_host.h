@@ -1,8 +1,9 @@
 #pragma once
-// What the controls of a window need from it: where the design lands and what lies beneath them.
+// What the controls of a window need from it: its control set, which decides where they go, and
+// what lies beneath them.
 #include <windows.h>
 
-#include "platform/canvas_layout.h"
+#include "canvas/control_set.h"
 #include "platform/win32/dib.h"
 
 namespace platform::win32 {
@@ -11,16 +12,16 @@ class CanvasHost {
 public:
     virtual ~CanvasHost() = default;
     virtual HWND hwnd() const = 0;
-    virtual const CanvasLayout& layout() const = 0;
-    // Whether the window is up. The controls of a hidden window are laid out once, as it shows:
-    // a window built up control by control would otherwise place every one of them again at
-    // each step, at a round trip to the system each.
+    // The window's controls: their design, layout, visibility, stacking, focus and looks.
+    virtual canvas::ControlSet& controls() = 0;
+    virtual const canvas::ControlSet& controls() const = 0;
+    // Whether the window is up; the control set puts off what a hidden window need not do yet.
     virtual bool onScreen() const = 0;
-    // What the window shows under `area` (canvas coordinates: (0, 0) is layout().canvas()'s top
+    // What the window shows under `area` (canvas coordinates: (0, 0) is the layout's canvas's top
     // left), drawn into `surface` from its top left: the background, scaled afresh for just that
     // part, and black off the canvas or where the window has no picture. The window keeps no
     // screen-sized copy of its background.
-    virtual void drawBackdrop(Dib& surface, const PixelRect& area) const = 0;
+    virtual void drawBackdrop(Dib& surface, const canvas::PixelRect& area) const = 0;
     // A 32-bit surface of at least width x height to compose a control in before it goes to the
     // screen; one for all the window's controls, which paint one at a time.
     virtual Dib& scratchSurface(int width, int height) = 0;

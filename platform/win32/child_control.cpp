@@ -5,9 +5,9 @@
 namespace platform::win32 {
 namespace {
 
-HFONT createDesignFont(const FontSpec& font, const CanvasLayout& layout) {
+HFONT createDesignFont(const FontSpec& font, int pixels) {
     LOGFONTW logfont{};
-    logfont.lfHeight = -layout.fontPixels(font.points);  // negative: character height, as points are
+    logfont.lfHeight = -pixels;  // negative: character height, as points are
     logfont.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
     logfont.lfCharSet = DEFAULT_CHARSET;
     logfont.lfQuality = CLEARTYPE_QUALITY;
@@ -18,25 +18,31 @@ HFONT createDesignFont(const FontSpec& font, const CanvasLayout& layout) {
 
 }  // namespace
 
+ChildControl::ChildControl(CanvasHost& host, const ControlDesign& design, bool takesFocus)
+    : host_(host), id_(host.controls().add(design, takesFocus)) {}
+
 ChildControl::~ChildControl() {
     destroyTargetWindow(hwnd_);
     if (font_ != nullptr) DeleteObject(font_);
 }
 
 void ChildControl::create(MessageTarget* target, DWORD exStyle, const wchar_t* className, DWORD style, int id) {
-    hwnd_ = createTargetWindow(target, exStyle, className, widen(design_.caption), style, 0, 0, 0, 0, host_.hwnd(), id);
+    hwnd_ = createTargetWindow(target, exStyle, className, widen(design().caption), style, 0, 0, 0, 0, host_.hwnd(), id);
     drawsItself_ = target != nullptr;
-    relayout();
-    if (design_.visible) ShowWindow(hwnd_, SW_SHOWNA);
+    made();
 }
 
 void ChildControl::createSubclassed(MessageTarget* target, DWORD exStyle, const wchar_t* systemClass, DWORD style,
                                     int id) {
-    hwnd_ = createTargetWindow(nullptr, exStyle, systemClass, widen(design_.caption), style, 0, 0, 0, 0, host_.hwnd(), id);
+    hwnd_ = createTargetWindow(nullptr, exStyle, systemClass, widen(design().caption), style, 0, 0, 0, 0, host_.hwnd(), id);
     subclassTarget(hwnd_, target);
     drawsItself_ = true;
-    relayout();
-    if (design_.visible) ShowWindow(hwnd_, SW_SHOWNA);
+    made();
+}
+
+void ChildControl::made() {
+    if (auto move = host_.controls().made(id_, host_.onScreen())) apply(*move, nullptr);
+    if (shown()) ShowWindow(hwnd_, SW_SHOWNA);
 }
 
 void ChildControl::createWhenNeeded(DWORD exStyle, const wchar_t* className, DWORD style, int id) {
@@ -52,48 +58,34 @@ void ChildControl::ensureCreated() const {
     self.host_.controlsChanged();  // its place in the tab order
 }
 
-void ChildControl::relayout() {
-    if (hwnd_ == nullptr) return;  // made later, laid out then
-    if (!host_.onScreen()) {
-        layoutPending_ = true;
+void ChildControl::moveTo(float left, float top) {
+    if (auto move = host_.controls().moveTo(id_, left, top, host_.onScreen())) apply(*move, nullptr);
+}
+
+void ChildControl::apply(const canvas::ControlSet::Move& move, HWND after) {
+    if (!move.place) {
+        if (move.stack) SetWindowPos(hwnd_, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         return;
     }
-    layOut();
-}
-
-void ChildControl::settleLayout(const StackPlace* stack) {
-    if (hwnd_ == nullptr) return;
-    if (layoutPending_) {
-        layOut(stack);
-    } else if (stack != nullptr) {
-        SetWindowPos(hwnd_, stack->after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-}
-
-void ChildControl::layOut(const StackPlace* stack) {
-    layoutPending_ = false;
-    const CanvasLayout& layout = host_.layout();
     if (font_ != nullptr) DeleteObject(font_);
-    font_ = createDesignFont(design_.font, layout);
+    font_ = createDesignFont(design().font, host_.controls().fontPixels(id_));
     if (!drawsItself_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-    PixelRect r = place(layout.rect(design_.left, design_.top, design_.width, design_.height));
+    const canvas::PixelRect r = place(host_.controls().placeOf(id_));
     // Placed and, when asked, stacked in one move.
-    SetWindowPos(hwnd_, stack != nullptr ? stack->after : nullptr, r.left, r.top, r.width, r.height,
-                 (stack != nullptr ? 0 : SWP_NOZORDER) | SWP_NOACTIVATE);
-    // A hidden window is painted whole as it shows.
-    if (drawsItself_ && host_.onScreen()) InvalidateRect(hwnd_, nullptr, FALSE);
+    SetWindowPos(hwnd_, move.stack ? after : nullptr, r.left, r.top, r.width, r.height,
+                 (move.stack ? 0 : SWP_NOZORDER) | SWP_NOACTIVATE);
+    if (drawsItself_ && move.repaint) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 void ChildControl::show(bool visible) {
     if (visible) ensureCreated();
     if (hwnd_ == nullptr) return;  // hidden, and not made yet
-    if (!visible && GetFocus() == hwnd_) SetFocus(host_.hwnd());
-    if (shown() == visible) return;
+    const auto change = host_.controls().setVisible(id_, visible, GetFocus() == hwnd_);
+    if (change.focusWindow) SetFocus(host_.hwnd());
+    if (!change.changed) return;
     ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
     host_.controlShownOrHidden();
 }
-
-bool ChildControl::shown() const { return hwnd_ != nullptr && (GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 LRESULT ChildControl::paintOverBackdrop(const std::function<void(Dib& surface, const RECT& client)>& draw) {
     return paintWith(hwnd_, [&](HDC dc, const RECT&) {
@@ -104,8 +96,8 @@ LRESULT ChildControl::paintOverBackdrop(const std::function<void(Dib& surface, c
         // Transparent parts of the control show the window's background.
         POINT origin{0, 0};
         MapWindowPoints(hwnd_, host_.hwnd(), &origin, 1);
-        const PixelRect canvas = host_.layout().canvas();
-        host_.drawBackdrop(surface, PixelRect{origin.x - canvas.left, origin.y - canvas.top, client.right, client.bottom});
+        const canvas::PixelRect onWindow = host_.controls().layout().canvas();
+        host_.drawBackdrop(surface, canvas::PixelRect{origin.x - onWindow.left, origin.y - onWindow.top, client.right, client.bottom});
         draw(surface, client);
         surface.drawTo(dc, 0, 0, client.right, client.bottom, 0, 0);
     });
@@ -115,7 +107,7 @@ void ChildControl::drawCaption(HDC dc, RECT area, COLORREF colour, UINT format) 
     HGDIOBJ oldFont = SelectObject(dc, font_);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colour);
-    std::wstring caption = widen(design_.caption);
+    std::wstring caption = widen(design().caption);
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &area, format | DT_NOPREFIX);
     SelectObject(dc, oldFont);
 }

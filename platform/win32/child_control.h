@@ -1,6 +1,6 @@
 #pragma once
 // A control placed on a window: a child window laid out from its design on the window's canvas,
-// in the design's font, both rescaled whenever the window's layout changes.
+// in the design's font, where and when the window's control set says.
 #include <windows.h>
 
 #include <functional>
@@ -19,24 +19,18 @@ public:
     ChildControl& operator=(const ChildControl&) = delete;
 
     HWND hwnd() const { return hwnd_; }
-    int tabIndex() const { return design_.tabIndex; }
-    // Places the control and sizes its font for the window's layout; later, as the window shows,
-    // when the window is hidden.
-    void relayout();
-    // Where a control goes in its window's z-order: below `after` (HWND_TOP: first).
-    struct StackPlace {
-        HWND after;
-    };
-    // The layout put off while the window was hidden, done now; `stack`, when given, stacks the
-    // control in the same move.
-    void settleLayout(const StackPlace* stack = nullptr);
+    canvas::ControlSet::Id id() const { return id_; }
+    // Carries out a move the control set decided, in one SetWindowPos: placed (its font sized
+    // for the layout), stacked below `after` (HWND_TOP: first), or both.
+    void apply(const canvas::ControlSet::Move& move, HWND after);
     // A notification the control sent its window (WM_COMMAND), and its owner-draw request
     // (WM_DRAWITEM), handed back to it.
     virtual void notified(WORD /*code*/) {}
     virtual void drawRequested() {}
 
 protected:
-    ChildControl(CanvasHost& host, const ControlDesign& design) : host_(host), design_(design) {}
+    // Joins the window's control set; `takesFocus`: a Tab stop.
+    ChildControl(CanvasHost& host, const ControlDesign& design, bool takesFocus);
 
     // Creates the window with the design's caption as its text, lays it out and shows it when the
     // design says so. `target` gets the messages of a class of our own; null for a system class,
@@ -50,11 +44,14 @@ protected:
     void createWhenNeeded(DWORD exStyle, const wchar_t* className, DWORD style, int id);
     // Makes a control created "when needed" now; hwnd() is valid afterwards.
     void ensureCreated() const;
-    // Hiding a control that has the keyboard focus hands the focus to the window.
+    // Shows or hides the control as the control set says, the keyboard focus included.
     void show(bool visible);
-    bool shown() const;
+    bool shown() const { return host_.controls().visible(id_); }
+    const ControlDesign& design() const { return host_.controls().design(id_); }
+    // The design rectangle moved: the control goes there, now or as the window shows.
+    void moveTo(float left, float top);
     // The pixel rectangle the window takes for its design rectangle.
-    virtual PixelRect place(const PixelRect& design) const { return design; }
+    virtual canvas::PixelRect place(const canvas::PixelRect& design) const { return design; }
 
     // Answers WM_PAINT of an own-drawn control off screen, so it never flickers: what lies beneath
     // it on the window, then `draw` over that, then one copy to the screen. The surface `draw`
@@ -64,7 +61,6 @@ protected:
     void drawCaption(HDC dc, RECT area, COLORREF colour, UINT format) const;
 
     CanvasHost& host_;
-    ControlDesign design_;
 
 private:
     struct Deferred {
@@ -73,11 +69,13 @@ private:
         DWORD style = 0;
         int id = 0;
     };
+    // The window exists: laid out and shown as the control set says.
+    void made();
+
+    canvas::ControlSet::Id id_;
     mutable HWND hwnd_ = nullptr;
     mutable Deferred deferred_;
-    void layOut(const StackPlace* stack = nullptr);
     bool drawsItself_ = false;
-    bool layoutPending_ = false;
     HFONT font_ = nullptr;
 };
 

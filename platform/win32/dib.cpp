@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/error.h"
-#include "platform/win32/heap_probe.h"
+#include "platform/win32/surface_count.h"
 
 namespace platform::win32 {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/canvas_layout.h"
-#include "platform/image_scale.h"
+#include "canvas/canvas_layout.h"
+#include "canvas/image_scale.h"
 
 namespace platform::win32 {
 

@@ -23,7 +23,8 @@ wchar_t currentDriveLetter() {
 
 }  // namespace
 
-Win32DriveList::Win32DriveList(CanvasHost& host, const ControlDesign& design, int id) : ChildControlBase(host, design) {
+Win32DriveList::Win32DriveList(CanvasHost& host, const ControlDesign& design, int id)
+    : ChildControlBase(host, design, true) {
     // Only the drive picker shows it: most runs never need it, and a combo box with its drop-down
     // list is the costliest control to make.
     createWhenNeeded(0, L"COMBOBOX", WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | CBS_DROPDOWNLIST, id);
@@ -53,7 +54,7 @@ std::string Win32DriveList::drive() const {
     return narrow(text);
 }
 
-PixelRect Win32DriveList::place(const PixelRect& design) const {
+canvas::PixelRect Win32DriveList::place(const canvas::PixelRect& design) const {
     // A combo box's height includes its dropped-down list: room for eight drives.
     return {design.left, design.top, design.width, design.height * 9};
 }

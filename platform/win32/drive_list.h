@@ -14,7 +14,7 @@ public:
     std::string drive() const override;
 
 private:
-    PixelRect place(const PixelRect& design) const override;
+    canvas::PixelRect place(const canvas::PixelRect& design) const override;
 };
 
 }  // namespace platform::win32

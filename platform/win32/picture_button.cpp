@@ -3,7 +3,7 @@
 namespace platform::win32 {
 
 Win32PictureButton::Win32PictureButton(CanvasHost& host, const ControlDesign& design, int id)
-    : ChildControlBase(host, design) {
+    : ChildControlBase(host, design, true) {
     // The caption is the window text: the name screen readers announce for the button.
     createSubclassed(this, 0, L"BUTTON", WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | BS_OWNERDRAW, id);
 }
@@ -12,7 +12,6 @@ void Win32PictureButton::setVisible(bool visible) {
     if (!visible) {
         if (GetCapture() == hwnd()) ReleaseCapture();
         SendMessageW(hwnd(), BM_SETSTATE, FALSE, 0);
-        hovered_ = false;
     }
     show(visible);
 }
@@ -31,44 +30,41 @@ void Win32PictureButton::setSelPicture(Picture picture) {
 }
 
 void Win32PictureButton::setSelected(bool selected) {
-    selected_ = selected;
+    host_.controls().setSelected(id(), selected);
     InvalidateRect(hwnd(), nullptr, FALSE);
 }
 
-void Win32PictureButton::setLeft(float twips) {
-    design_.left = twips;
-    relayout();
-}
+void Win32PictureButton::setLeft(float twips) { moveTo(twips, design().top); }
 
-void Win32PictureButton::setTop(float twips) {
-    design_.top = twips;
-    relayout();
-}
+void Win32PictureButton::setTop(float twips) { moveTo(design().left, twips); }
 
 // Held down by the mouse with the pointer over it, or by the space bar: the system keeps it.
 bool Win32PictureButton::pressed() const { return (SendMessageW(hwnd(), BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; }
 
-bool Win32PictureButton::showsSelectedLook() const { return selected_ || hovered_ || pressed(); }
-
 void Win32PictureButton::drawPicture(Dib& surface, const Image& picture, const RECT& client) {
     GdiFlush();
     // The button images are drawn at the button's design size, so they fill its rectangle.
-    scaleImagePart(picture, client.right, client.bottom, PixelRect{0, 0, client.right, client.bottom},
-                   [&](int y, const std::uint32_t* row) { drawRowOver(surface.row(y), row, client.right); });
+    canvas::scaleImagePart(picture, client.right, client.bottom, canvas::PixelRect{0, 0, client.right, client.bottom},
+                   [&](int y, const std::uint32_t* row) { canvas::drawRowOver(surface.row(y), row, client.right); });
 }
 
 void Win32PictureButton::draw(Dib& surface, const RECT& client) {
-    const bool selectedLook = showsSelectedLook() && selPicture_ != nullptr;
+    const bool held = pressed();
     HDC memory = surface.dc();
-    if (selectedLook) {
+    switch (host_.controls().look(id(), held, picture_ != nullptr, selPicture_ != nullptr)) {
+    case canvas::ControlSet::Look::SelectedPicture:
         drawPicture(surface, *selPicture_, client);
-    } else if (picture_ != nullptr) {
+        break;
+    case canvas::ControlSet::Look::Picture:
         drawPicture(surface, *picture_, client);
-    } else {
+        break;
+    case canvas::ControlSet::Look::Plain: {
         // No picture: a plain push button with its caption.
         RECT face = client;
-        DrawFrameControl(memory, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed() ? DFCS_PUSHED : 0));
+        DrawFrameControl(memory, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (held ? DFCS_PUSHED : 0));
         drawCaption(memory, face, GetSysColor(COLOR_BTNTEXT), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        break;
+    }
     }
     // The focus mark shows once the keyboard is in use, as the system's controls show theirs.
     const bool hideFocus = (SendMessageW(hwnd(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0;
@@ -108,15 +104,14 @@ LRESULT Win32PictureButton::handleMessage(HWND hwnd, UINT message, WPARAM wParam
     case WM_PAINT:
         return paintOverBackdrop([this](Dib& surface, const RECT& client) { draw(surface, client); });
     case WM_MOUSEMOVE:
-        if (!hovered_) {
-            hovered_ = true;
+        if (host_.controls().setHovered(id(), true)) {
             TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
             TrackMouseEvent(&track);
             InvalidateRect(hwnd, nullptr, FALSE);
         }
         break;
     case WM_MOUSELEAVE:
-        hovered_ = false;
+        host_.controls().setHovered(id(), false);
         InvalidateRect(hwnd, nullptr, FALSE);
         break;
     case WM_SETFOCUS:

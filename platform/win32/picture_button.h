@@ -1,10 +1,11 @@
 #pragma once
 // The picture button: the system's own push button (class "Button", owner-drawn), so that it
 // presses, clicks, takes the focus and tells accessibility clients its role, name and state as
-// every button does; we draw a picture over the window's background with its transparency, a
-// selected look while hovered or pressed, and the focus mark once the keyboard is in use.
+// every button does; we draw a picture over the window's background with its transparency, the
+// look the window's control set gives it (selected while hovered or pressed), and the focus mark
+// once the keyboard is in use.
 #include "platform/controls.h"
-#include "platform/image_scale.h"
+#include "canvas/image_scale.h"
 #include "platform/win32/child_control.h"
 
 namespace platform::win32 {
@@ -20,8 +21,8 @@ public:
     void setSelected(bool selected) override;
     void setLeft(float twips) override;
     void setTop(float twips) override;
-    float left() const override { return design_.left; }
-    float top() const override { return design_.top; }
+    float left() const override { return design().left; }
+    float top() const override { return design().top; }
 
     void notified(WORD code) override;
     void drawRequested() override;
@@ -33,11 +34,9 @@ private:
     // paint: a button's looks are not kept at screen size.
     static void drawPicture(Dib& surface, const Image& picture, const RECT& client);
     bool pressed() const;
-    bool showsSelectedLook() const;
     void click();
 
     Picture picture_, altPicture_, selPicture_;
-    bool selected_ = false, hovered_ = false;
 };
 
 }  // namespace platform::win32

@@ -4,7 +4,8 @@
 
 namespace platform::win32 {
 
-Win32TextBox::Win32TextBox(CanvasHost& host, const ControlDesign& design, int id) : ChildControlBase(host, design) {
+Win32TextBox::Win32TextBox(CanvasHost& host, const ControlDesign& design, int id)
+    : ChildControlBase(host, design, true) {
     create(nullptr, WS_EX_CLIENTEDGE, L"EDIT", WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | ES_AUTOHSCROLL, id);
 }
 

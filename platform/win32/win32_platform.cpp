@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/picture_cache.h"
+#include "canvas/picture_cache.h"
 #include "platform/win32/message_target.h"
 #include "platform/win32/sound.h"
 #include "platform/win32/text.h"
@@ -156,7 +156,7 @@ std::string Win32Platform::volumeLabel(char letter) {
 
 Picture Win32Platform::loadPicture(const std::string& path) {
     if (path.empty()) return nullptr;
-    static PictureCache decoded;
+    static canvas::PictureCache decoded;
     return decoded.decode(readPictureFile(path), path);
 }
 

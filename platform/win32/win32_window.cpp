@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "canvas/backdrop.h"
 #include "platform/win32/drive_list.h"
 #include "platform/win32/label.h"
 #include "platform/win32/picture_button.h"
@@ -33,7 +34,7 @@ int screenDpi(HWND hwnd) {
 
 // A picture's pixels are meant at 96 pixels per inch: at 150 % scaling it takes half again as
 // many screen pixels, as the launcher window's design does.
-PixelRect centredOnScreen(HWND hwnd, int width, int height) {
+canvas::PixelRect centredOnScreen(HWND hwnd, int width, int height) {
     const int dpi = screenDpi(hwnd);
     width = MulDiv(width, dpi, 96);
     height = MulDiv(height, dpi, 96);
@@ -46,11 +47,12 @@ HCURSOR cursorFor(MousePointer pointer) {
 
 }  // namespace
 
-Win32Window::Win32Window(const WindowOptions& options) : options_(options) {
+Win32Window::Win32Window(const WindowOptions& options)
+    : options_(options), controls_(options.navigatesControls) {
     registerTargetClass(kClassName, 0, nullptr, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)));
-    const PixelRect r = options.centredOnPicture
+    const canvas::PixelRect r = options.centredOnPicture
                             ? centredOnScreen(nullptr, kBlankWidth, kBlankHeight)
-                            : PixelRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+                            : canvas::PixelRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     const DWORD exStyle = options.applicationWindow ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
     // WS_SYSMENU without a caption bar: no visible menu, but Alt+F4 reaches us as WM_CLOSE.
     const DWORD style = WS_POPUP | WS_CLIPCHILDREN | (options.applicationWindow ? WS_SYSMENU | WS_MINIMIZEBOX : 0);
@@ -61,7 +63,7 @@ Win32Window::Win32Window(const WindowOptions& options) : options_(options) {
 
 Win32Window::~Win32Window() {
     timers_.clear();
-    controls_.clear();
+    children_.clear();
     RemovePropW(hwnd_, kNavigatesControls);
     destroyTargetWindow(hwnd_);
     if (options_.endsEventLoop) PostQuitMessage(0);
@@ -76,17 +78,14 @@ void Win32Window::setCaption(const std::string& caption) {
 
 void Win32Window::setPicture(Picture picture) {
     picture_ = std::move(picture);
-    hasPicture_ = picture_ != nullptr;
-    pictureWidth_ = hasPicture_ ? picture_->width : 0;
-    pictureHeight_ = hasPicture_ ? picture_->height : 0;
-    ++pictureGeneration_;
+    controls_.setBackground(picture_ != nullptr ? picture_->width : 0, picture_ != nullptr ? picture_->height : 0);
     if (options_.centredOnPicture) centreOnPicture();
     rebuild();
 }
 
 void Win32Window::centreOnPicture() {
-    const PixelRect r = hasPicture_ ? centredOnScreen(hwnd_, pictureWidth_, pictureHeight_)
-                                    : centredOnScreen(hwnd_, kBlankWidth, kBlankHeight);
+    const canvas::PixelRect r = picture_ != nullptr ? centredOnScreen(hwnd_, picture_->width, picture_->height)
+                                                    : centredOnScreen(hwnd_, kBlankWidth, kBlankHeight);
     SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -161,7 +160,7 @@ void Win32Window::repaintNow() {
 template <class T>
 T& Win32Window::adopt(std::unique_ptr<T> control) {
     T& result = *control;
-    controls_.push_back(std::move(control));
+    children_.push_back(std::move(control));
     controlsChanged();
     return result;
 }
@@ -190,115 +189,48 @@ Timer& Win32Window::addTimer(bool enabled, int intervalMilliseconds) {
 
 bool Win32Window::onScreen() const { return IsWindowVisible(hwnd_) != 0; }
 
-void Win32Window::settleControls() {
-    if (!zOrderPending_) {
-        for (auto& c : controls_) c->settleLayout();
-        return;
-    }
-    zOrderPending_ = false;
-    // Each control placed and stacked in its tab-order place in one move.
-    HWND after = HWND_TOP;
-    for (ChildControl* c : tabOrder()) {
-        if (c->hwnd() == nullptr) continue;  // not made yet
-        const ChildControl::StackPlace place{after};
-        c->settleLayout(&place);
-        after = c->hwnd();
-    }
-}
+void Win32Window::settleControls() { apply(controls_.settle(onScreen())); }
 
-std::vector<ChildControl*> Win32Window::tabOrder() const {
-    std::vector<ChildControl*> order;
-    for (const auto& c : controls_) order.push_back(c.get());
-    std::stable_sort(order.begin(), order.end(),
-                     [](const ChildControl* a, const ChildControl* b) { return a->tabIndex() < b->tabIndex(); });
-    return order;
-}
+void Win32Window::controlsChanged() { apply(controls_.restack(onScreen())); }
 
-void Win32Window::controlsChanged() {
-    if (!onScreen()) {
-        zOrderPending_ = true;
-        return;
-    }
-    applyZOrder();
-}
-
-void Win32Window::applyZOrder() {
-    zOrderPending_ = false;
-    // Tab moves through the controls in z-order, so the z-order follows the design's tab order.
-    HWND after = HWND_TOP;
-    for (ChildControl* c : tabOrder()) {
-        if (c->hwnd() == nullptr) continue;  // not made yet
-        SetWindowPos(c->hwnd(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        after = c->hwnd();
-    }
+void Win32Window::apply(const canvas::ControlSet::Moves& moves) {
+    for (const canvas::ControlSet::Move& move : moves)
+        control(move.control)->apply(move, move.after ? control(*move.after)->hwnd() : HWND_TOP);
 }
 
 void Win32Window::controlShownOrHidden() {
-    // Settled once the core is done showing and hiding: the first control then is the first in
-    // tab order of all that are up, not the first one shown.
-    if (!options_.navigatesControls || focusPending_) return;
-    if (GetFocus() != hwnd_) return;
-    focusPending_ = true;
-    PostMessageW(hwnd_, kFocusFirstControl, 0, 0);
+    if (controls_.askFirstFocus(GetFocus() == hwnd_)) PostMessageW(hwnd_, kFocusFirstControl, 0, 0);
 }
 
 ChildControl* Win32Window::controlOf(HWND child) const {
-    for (const auto& c : controls_)
+    for (const auto& c : children_)
         if (c->hwnd() == child) return c.get();
     return nullptr;
 }
 
-void Win32Window::focusFirstControl() {
-    // As a form gives its first control the focus: the first in tab order (our z-order) that is
-    // up and takes it.
-    for (HWND child = GetWindow(hwnd_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        if ((GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) != 0 && IsWindowVisible(child) && IsWindowEnabled(child)) {
-            SetFocus(child);
-            return;
-        }
-    }
+ChildControl* Win32Window::control(canvas::ControlSet::Id id) const {
+    for (const auto& c : children_)
+        if (c->id() == id) return c.get();
+    return nullptr;
 }
 
 void Win32Window::rebuild() {
     if (hwnd_ == nullptr) return;  // WM_SIZE during creation; the constructor builds afterwards
     RECT client{};
     GetClientRect(hwnd_, &client);
-    // A full repaint scales the whole picture again: never for the same result.
-    if (built_ && builtFor_ == pictureGeneration_ && builtWidth_ == client.right && builtHeight_ == client.bottom)
-        return;
-    built_ = true;
-    builtFor_ = pictureGeneration_;
-    builtWidth_ = client.right;
-    builtHeight_ = client.bottom;
-    const CanvasLayout layout(pictureWidth_, pictureHeight_, client.right, client.bottom);
-    // A picture the size of the canvas before it leaves every control where it is.
-    const bool moved = !(layout.canvas() == layout_.canvas()) || layout.scale() != layout_.scale();
-    layout_ = layout;
-    if (moved)
-        for (auto& c : controls_) c->relayout();
-    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    const canvas::ControlSet::Fit fit = controls_.fit(client.right, client.bottom, onScreen());
+    apply(fit.moves);
+    if (fit.redraw) RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-namespace {
-
-// Opaque: what is drawn over black is what shows.
-std::uint32_t overBlack(std::uint32_t premultiplied) { return 0xFF000000u | (premultiplied & 0xFFFFFFu); }
-
-}  // namespace
-
-void Win32Window::drawBackdrop(Dib& surface, const PixelRect& area) const {
+void Win32Window::drawBackdrop(Dib& surface, const canvas::PixelRect& area) const {
     GdiFlush();
     const int width = std::min(area.width, surface.width()), height = std::min(area.height, surface.height());
     for (int y = 0; y < height; ++y) std::fill(surface.row(y), surface.row(y) + width, 0xFF000000u);
-    const PixelRect canvas = layout_.canvas();
-    if (picture_ == nullptr || canvas.width <= 0 || canvas.height <= 0) return;
-    const int skip = std::max(0, -area.left);
-    scaleImagePart(*picture_, canvas.width, canvas.height, PixelRect{area.left, area.top, width, height},
-                   [&](int y, const std::uint32_t* row) {
-                       std::uint32_t* out = surface.row(y - area.top) + skip;
-                       const int count = std::min(width, canvas.width - area.left) - skip;
-                       for (int x = 0; x < count; ++x) out[x] = overBlack(row[x]);
-                   });
+    const canvas::PixelRect onWindow = controls_.layout().canvas();
+    if (picture_ == nullptr || onWindow.width <= 0 || onWindow.height <= 0) return;
+    canvas::scaleBackdrop(*picture_, onWindow.width, onWindow.height, canvas::PixelRect{area.left, area.top, width, height},
+                          [&](int y) { return surface.row(y - area.top); });
 }
 
 Dib& Win32Window::scratchSurface(int width, int height) {
@@ -315,33 +247,34 @@ LRESULT Win32Window::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
         return 1;  // everything is painted from the backdrop in one go
     case WM_PAINT:
         return paintWith(hwnd, [this](HDC dc, const RECT& area) {
-            const PixelRect c = layout_.canvas();
+            const canvas::PixelRect c = controls_.layout().canvas();
             const bool hasCanvas = picture_ != nullptr && c.width > 0 && c.height > 0;
-            const RECT canvas = hasCanvas ? RECT{c.left, c.top, c.left + c.width, c.top + c.height} : RECT{};
+            const RECT onWindow = hasCanvas ? RECT{c.left, c.top, c.left + c.width, c.top + c.height} : RECT{};
             // Black around the canvas, then the canvas: every pixel drawn once.
             SaveDC(dc);
-            ExcludeClipRect(dc, canvas.left, canvas.top, canvas.right, canvas.bottom);
+            ExcludeClipRect(dc, onWindow.left, onWindow.top, onWindow.right, onWindow.bottom);
             FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
             RestoreDC(dc, -1);
             RECT part;
-            if (!hasCanvas || !IntersectRect(&part, &area, &canvas)) return;
+            if (!hasCanvas || !IntersectRect(&part, &area, &onWindow)) return;
             // Scaled in one pass, handed to the screen a band of rows at a time.
             const int width = part.right - part.left, height = part.bottom - part.top;
             constexpr int kBandRows = 32;
             Dib band(width, std::min(height, kBandRows));
             int bandTop = part.top, rows = 0;
-            scaleImagePart(*picture_, c.width, c.height,
-                           PixelRect{part.left - c.left, part.top - c.top, width, height},
-                           [&](int y, const std::uint32_t* row) {
-                               if (rows == 0) GdiFlush();
-                               std::uint32_t* out = band.row(rows);
-                               for (int x = 0; x < width; ++x) out[x] = overBlack(row[x]);
-                               if (++rows == band.height() || y + c.top + 1 == part.bottom) {
-                                   band.drawTo(dc, part.left, bandTop, width, rows, 0, 0);
-                                   bandTop += rows;
-                                   rows = 0;
-                               }
-                           });
+            canvas::scaleBackdrop(
+                *picture_, c.width, c.height, canvas::PixelRect{part.left - c.left, part.top - c.top, width, height},
+                [&](int) {
+                    if (rows == 0) GdiFlush();
+                    return band.row(rows);
+                },
+                [&](int y) {
+                    if (++rows == band.height() || y + c.top + 1 == part.bottom) {
+                        band.drawTo(dc, part.left, bandTop, width, rows, 0, 0);
+                        bandTop += rows;
+                        rows = 0;
+                    }
+                });
         });
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) rebuild();
@@ -389,21 +322,22 @@ LRESULT Win32Window::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
         break;
     }
     case WM_ACTIVATE:
-        if (!options_.navigatesControls) break;
-        // As a dialog box does: the control with the focus keeps it across a visit elsewhere.
+        if (!controls_.navigates()) break;
         if (LOWORD(wParam) == WA_INACTIVE) {
             HWND focus = GetFocus();
-            if (focus != nullptr && IsChild(hwnd_, focus)) savedFocus_ = focus;
-        } else if (savedFocus_ != nullptr && IsWindowVisible(savedFocus_) && controlOf(savedFocus_) != nullptr) {
-            SetFocus(savedFocus_);
+            if (focus != nullptr && IsChild(hwnd_, focus)) {
+                ChildControl* focused = controlOf(focus);
+                controls_.deactivated(focused != nullptr ? std::optional(focused->id()) : std::nullopt);
+            }
+        } else if (auto saved = controls_.focusOnActivation()) {
+            SetFocus(control(*saved)->hwnd());
         } else {
             SetFocus(hwnd_);
             controlShownOrHidden();
         }
         return 0;
     case kFocusFirstControl:
-        focusPending_ = false;
-        if (GetFocus() == hwnd_) focusFirstControl();
+        if (auto first = controls_.firstFocus(GetFocus() == hwnd_)) SetFocus(control(*first)->hwnd());
         return 0;
     default:
         break;

@@ -1,10 +1,10 @@
 #pragma once
 // The windows the core creates: the background picture scaled onto the window (black around it),
-// controls over it; placed, listed and shown as the core's WindowOptions say.
+// controls over it; placed, listed and shown as the core's WindowOptions say. Where the controls
+// go, when, in what z-order and which has the focus, the window's control set decides.
 #include <memory>
 #include <vector>
 
-#include "platform/canvas_layout.h"
 #include "platform/window.h"
 #include "platform/win32/child_control.h"
 #include "platform/win32/message_target.h"
@@ -44,50 +44,42 @@ public:
 
     // CanvasHost
     HWND hwnd() const override { return hwnd_; }
-    const CanvasLayout& layout() const override { return layout_; }
+    canvas::ControlSet& controls() override { return controls_; }
+    const canvas::ControlSet& controls() const override { return controls_; }
     bool onScreen() const override;
-    void drawBackdrop(Dib& surface, const PixelRect& area) const override;
+    void drawBackdrop(Dib& surface, const canvas::PixelRect& area) const override;
     Dib& scratchSurface(int width, int height) override;
     void controlsChanged() override;
     void controlShownOrHidden() override;
 
 private:
     LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The layout for the client size and the picture, and what follows from it.
     void rebuild();
     // What was put off while the window was hidden (the controls' places and z-order), done
     // before it shows.
     void settleControls();
-    void applyZOrder();
-    // The controls in the design's tab order.
-    std::vector<ChildControl*> tabOrder() const;
+    // Carries out the control set's moves.
+    void apply(const canvas::ControlSet::Moves& moves);
     void centreOnPicture();
     void takeForeground();
     ChildControl* controlOf(HWND child) const;
-    void focusFirstControl();
+    ChildControl* control(canvas::ControlSet::Id id) const;
     template <class T>
     T& adopt(std::unique_ptr<T> control);
 
     WindowOptions options_;
+    canvas::ControlSet controls_;
     HWND hwnd_ = nullptr;
     std::string caption_;
     // The background as decoded: every paint scales the part it needs from it. Kept at the
     // picture's size, which for a full-screen window is a fraction of the screen's.
     Picture picture_;
-    bool hasPicture_ = false;
-    int pictureWidth_ = 0, pictureHeight_ = 0;
-    unsigned pictureGeneration_ = 0;
     MousePointer pointer_ = MousePointer::Default;
-    CanvasLayout layout_{0, 0, 0, 0};
     std::unique_ptr<Dib> scratch_;
-    std::vector<std::unique_ptr<ChildControl>> controls_;
+    std::vector<std::unique_ptr<ChildControl>> children_;
     std::vector<std::unique_ptr<Win32Timer>> timers_;
     int nextId_ = 100;
-    bool built_ = false;
-    bool focusPending_ = false;
-    bool zOrderPending_ = false;
-    HWND savedFocus_ = nullptr;  // the control that had the focus when the window was last deactivated
-    unsigned builtFor_ = 0;
-    int builtWidth_ = 0, builtHeight_ = 0;
 };
 
 }  // namespace platform::win32

@@ -3,7 +3,7 @@
 # only, with a manifest that declares per-monitor DPI awareness and the supported Windows
 # versions and requests no execution level (so Windows virtualizes its writes under
 # Program Files as it does those of the subject programs), an icon of its own from 16 to 256
-# pixels and a version resource, under 1 MB.
+# pixels and a version resource, under 1 MB, and without the memory benchmark's heap probe.
 # Usage: check_exe.sh [build folder or launcher.exe]   (default: build/windows)
 set -euo pipefail
 
@@ -122,6 +122,18 @@ else
         fail "version resource lacks $field"
     done
   fi
+fi
+
+# --- test code: the memory benchmark's heap probe (its report variable, its report's lines, the
+# C runtime's heap walk it alone calls) lives only in launcher_heap_probe.exe ---
+probe=()
+grep -q LAUNCHER_HEAP_REPORT <<<"$(strings -a -e l "$exe")" && probe+=("the variable LAUNCHER_HEAP_REPORT")
+grep -q new_bytes <<<"$(strings -a "$exe")" && probe+=("its report's lines")
+grep -qw _heapwalk <<<"$("$OBJDUMP" -p "$exe")" && probe+=("an import of _heapwalk")
+if [ ${#probe[@]} -gt 0 ]; then
+  fail "the heap probe is linked in: $(printf '%s, ' "${probe[@]}" | sed 's/, $//')"
+else
+  pass "no heap probe"
 fi
 
 # --- size: one static program under 1 MB (it was 1.5 MB before the unused runtime parts went) ---

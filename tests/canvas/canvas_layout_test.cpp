@@ -1,11 +1,11 @@
-#include "platform/canvas_layout.h"
+#include "canvas/canvas_layout.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using platform::CanvasLayout;
-using platform::PixelRect;
+using canvas::CanvasLayout;
+using canvas::PixelRect;
 
 struct FitCase {
     int backgroundWidth, backgroundHeight, windowWidth, windowHeight;

@@ -1,4 +1,4 @@
-#include "platform/image_scale.h"
+#include "canvas/image_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace {
 
 using platform::Image;
-using platform::PixelBuffer;
+using canvas::PixelBuffer;
 
 // A picture of w x h pixels given as 0xAARRGGBB values, row by row.
 Image picture(int w, int h, std::initializer_list<std::uint32_t> argb) {
@@ -28,7 +28,7 @@ int channel(std::uint32_t p, int shift) { return static_cast<int>((p >> shift) &
 TEST(ScaleImage, UniformColourStaysExactAtAnySize) {
     Image blue = picture(3, 2, {0xFF2040C0, 0xFF2040C0, 0xFF2040C0, 0xFF2040C0, 0xFF2040C0, 0xFF2040C0});
     for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {7, 5}, {640, 2}, {2, 480}}) {
-        PixelBuffer out = platform::scaleImage(blue, w, h);
+        PixelBuffer out = canvas::scaleImage(blue, w, h);
         ASSERT_EQ(out.width, w);
         ASSERT_EQ(out.height, h);
         ASSERT_EQ(out.pixels.size(), static_cast<std::size_t>(w * h));
@@ -37,7 +37,7 @@ TEST(ScaleImage, UniformColourStaysExactAtAnySize) {
 }
 
 TEST(ScaleImage, EnlargingBlendsNeighboursSmoothly) {
-    PixelBuffer out = platform::scaleImage(picture(2, 1, {0xFF000000, 0xFFFFFFFF}), 8, 1);
+    PixelBuffer out = canvas::scaleImage(picture(2, 1, {0xFF000000, 0xFFFFFFFF}), 8, 1);
     int previous = -1, between = 0;
     for (std::uint32_t p : out.pixels) {
         int grey = channel(p, 0);
@@ -50,7 +50,7 @@ TEST(ScaleImage, EnlargingBlendsNeighboursSmoothly) {
 
 TEST(ScaleImage, ShrinkingAveragesEveryCoveredPixel) {
     // Black and white columns: nearest-pixel sampling would give pure black or white.
-    PixelBuffer out = platform::scaleImage(
+    PixelBuffer out = canvas::scaleImage(
         picture(4, 2, {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000,
                        0xFFFFFFFF}),
         1, 1);
@@ -59,7 +59,7 @@ TEST(ScaleImage, ShrinkingAveragesEveryCoveredPixel) {
 
 TEST(ScaleImage, TransparentPixelsLendNoColour) {
     // Transparent green next to opaque red, as a GIF's transparent index often is.
-    PixelBuffer out = platform::scaleImage(picture(2, 1, {0xFFFF0000, 0x0000FF00}), 6, 1);
+    PixelBuffer out = canvas::scaleImage(picture(2, 1, {0xFFFF0000, 0x0000FF00}), 6, 1);
     for (std::uint32_t p : out.pixels) {
         EXPECT_EQ(channel(p, 8), 0) << std::hex << p;                 // no green
         EXPECT_LE(channel(p, 16), channel(p, 24)) << std::hex << p;   // premultiplied
@@ -70,14 +70,14 @@ TEST(ScaleImage, TransparentPixelsLendNoColour) {
 
 TEST(ScaleImage, EmptySizesGiveAnEmptyBuffer) {
     Image one = picture(1, 1, {0xFFFFFFFF});
-    EXPECT_TRUE(platform::scaleImage(one, 0, 5).pixels.empty());
-    EXPECT_TRUE(platform::scaleImage(Image{}, 5, 5).pixels.empty());
+    EXPECT_TRUE(canvas::scaleImage(one, 0, 5).pixels.empty());
+    EXPECT_TRUE(canvas::scaleImage(Image{}, 5, 5).pixels.empty());
 }
 
 TEST(DrawOver, BlendsByCoverageAndClipsAtTheEdges) {
     PixelBuffer target{3, 1, {0xFF0000FF, 0xFF0000FF, 0xFF0000FF}};  // blue
     PixelBuffer source{3, 1, {0x00000000, 0x80800000, 0xFFFF0000}};  // clear, half red, red
-    platform::drawOver(target, source, 0, 0);
+    canvas::drawOver(target, source, 0, 0);
     EXPECT_EQ(target.pixels[0], 0xFF0000FFu);
     EXPECT_NEAR(channel(target.pixels[1], 16), 128, 1);
     EXPECT_NEAR(channel(target.pixels[1], 0), 127, 1);
@@ -85,10 +85,10 @@ TEST(DrawOver, BlendsByCoverageAndClipsAtTheEdges) {
 
     PixelBuffer clipped{2, 2, {0, 0, 0, 0}};
     PixelBuffer red{2, 2, {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000}};
-    platform::drawOver(clipped, red, 1, -1);  // only the bottom-left source pixel lands, at (1, 0)
+    canvas::drawOver(clipped, red, 1, -1);  // only the bottom-left source pixel lands, at (1, 0)
     EXPECT_EQ(clipped.pixels, (std::vector<std::uint32_t>{0, 0xFFFF0000, 0, 0}));
-    platform::drawOver(clipped, red, 5, 5);   // wholly outside: nothing
-    platform::drawOver(clipped, red, -5, 0);
+    canvas::drawOver(clipped, red, 5, 5);   // wholly outside: nothing
+    canvas::drawOver(clipped, red, -5, 0);
     EXPECT_EQ(clipped.pixels, (std::vector<std::uint32_t>{0, 0xFFFF0000, 0, 0}));
 }
 
@@ -96,9 +96,9 @@ TEST(DrawOver, BlendsByCoverageAndClipsAtTheEdges) {
 
 TEST(ScaleImage, IntoATargetWithWiderRowsLeavesTheRestAlone) {
     Image picture2 = picture(2, 2, {0xFFFF0000, 0xFF00FF00, 0x800000FF, 0x00000000});
-    const PixelBuffer expected = platform::scaleImage(picture2, 5, 3);
+    const PixelBuffer expected = canvas::scaleImage(picture2, 5, 3);
     std::vector<std::uint32_t> target(8 * 3, 0xDEADBEEF);
-    platform::scaleImageInto(picture2, 5, 3, target.data(), 8);
+    canvas::scaleImageInto(picture2, 5, 3, target.data(), 8);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 8; ++x) {
             const std::uint32_t got = target[static_cast<std::size_t>(y * 8 + x)];
@@ -116,7 +116,7 @@ TEST(ScaleImage, ShrinkingByALargeFactorKeepsTheAverage) {
         const std::uint8_t v = y % 2 ? 255 : 0;
         stripes.rgba.insert(stripes.rgba.end(), {v, v, v, 255});
     }
-    PixelBuffer out = platform::scaleImage(stripes, 1, 2);
+    PixelBuffer out = canvas::scaleImage(stripes, 1, 2);
     for (std::uint32_t p : out.pixels) EXPECT_NEAR(channel(p, 8), 128, 3);
 }
 
@@ -125,9 +125,9 @@ namespace {
 TEST(ScaleImage, RowByRowGivesTheSameRowsAsTheWholeBuffer) {
     Image image = picture(3, 2, {0xFF2040C0, 0x80FF0000, 0x00000000, 0xFF00FF00, 0xFFFFFFFF, 0x40102030});
     for (auto [w, h] : {std::pair{3, 2}, {7, 5}, {2, 1}}) {
-        PixelBuffer whole = platform::scaleImage(image, w, h);
+        PixelBuffer whole = canvas::scaleImage(image, w, h);
         int rows = 0;
-        platform::scaleImageRows(image, w, h, [&](int y, const std::uint32_t* row) {
+        canvas::scaleImageRows(image, w, h, [&](int y, const std::uint32_t* row) {
             EXPECT_EQ(y, rows++);
             for (int x = 0; x < w; ++x) EXPECT_EQ(row[x], whole.pixels[static_cast<std::size_t>(y * w + x)]) << w << "x" << h;
         });
@@ -142,7 +142,7 @@ TEST(ScaleImage, AnyPartGivesExactlyThePixelsOfTheWhole) {
                                  0xFF0000FF, 0xFF808080, 0x20FFFFFF, 0xFF123456, 0xFF654321, 0x00FF00FF});
     struct Case {
         int w, h;
-        platform::PixelRect part;
+        canvas::PixelRect part;
     };
     const Case cases[] = {
         {11, 7, {3, 2, 5, 4}},     // enlarged, inside
@@ -153,11 +153,11 @@ TEST(ScaleImage, AnyPartGivesExactlyThePixelsOfTheWhole) {
         {40, 30, {17, 11, 1, 1}},  // one pixel
     };
     for (const Case& c : cases) {
-        PixelBuffer whole = platform::scaleImage(image, c.w, c.h);
+        PixelBuffer whole = canvas::scaleImage(image, c.w, c.h);
         const int x0 = std::max(0, c.part.left), x1 = std::min(c.w, c.part.left + c.part.width);
         const int y0 = std::max(0, c.part.top), y1 = std::min(c.h, c.part.top + c.part.height);
         int next = y0;
-        platform::scaleImagePart(image, c.w, c.h, c.part, [&](int y, const std::uint32_t* row) {
+        canvas::scaleImagePart(image, c.w, c.h, c.part, [&](int y, const std::uint32_t* row) {
             EXPECT_EQ(y, next++);
             for (int x = x0; x < x1; ++x)
                 EXPECT_EQ(row[x - x0], whole.pixels[static_cast<std::size_t>(y * c.w + x)])
@@ -166,7 +166,7 @@ TEST(ScaleImage, AnyPartGivesExactlyThePixelsOfTheWhole) {
         EXPECT_EQ(next, y1) << c.w << "x" << c.h;
     }
     int calls = 0;
-    platform::scaleImagePart(image, 11, 7, {20, 0, 5, 5}, [&](int, const std::uint32_t*) { ++calls; });
+    canvas::scaleImagePart(image, 11, 7, {20, 0, 5, 5}, [&](int, const std::uint32_t*) { ++calls; });
     EXPECT_EQ(calls, 0) << "a part wholly outside gives no rows";
 }
 
@@ -190,12 +190,12 @@ TEST(ScaleImage, VectorCodeGivesExactlyThePlainLoopsPixels) {
                                                  static_cast<std::uint8_t>(v >> 4), a});
         }
         for (auto [w, h] : sizes) {
-            for (const platform::PixelRect part : {platform::PixelRect{0, 0, w, h}, platform::PixelRect{w / 3, h / 4, w / 2 + 5, h}}) {
+            for (const canvas::PixelRect part : {canvas::PixelRect{0, 0, w, h}, canvas::PixelRect{w / 3, h / 4, w / 2 + 5, h}}) {
                 std::vector<std::uint32_t> fast, plain;
-                platform::scaleImagePart(image, w, h, part, [&](int, const std::uint32_t* row) {
+                canvas::scaleImagePart(image, w, h, part, [&](int, const std::uint32_t* row) {
                     fast.insert(fast.end(), row, row + std::min(w, part.left + part.width) - part.left);
                 });
-                platform::detail::scaleImagePartPlain(image, w, h, part, [&](int, const std::uint32_t* row) {
+                canvas::detail::scaleImagePartPlain(image, w, h, part, [&](int, const std::uint32_t* row) {
                     plain.insert(plain.end(), row, row + std::min(w, part.left + part.width) - part.left);
                 });
                 ASSERT_FALSE(plain.empty());

@@ -1,4 +1,4 @@
-#include "platform/picture_cache.h"
+#include "canvas/picture_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ std::vector<std::uint8_t> gif(std::uint8_t grey) {
 }
 
 TEST(PictureCache, SameBytesGiveTheLivePictureOtherBytesTheirOwn) {
-    platform::PictureCache cache;
+    canvas::PictureCache cache;
     platform::Picture a = cache.decode(gif(0x40), "a.gif");
     platform::Picture again = cache.decode(gif(0x40), "again.gif");
     platform::Picture b = cache.decode(gif(0xC0), "b.gif");
@@ -31,7 +31,7 @@ TEST(PictureCache, SameBytesGiveTheLivePictureOtherBytesTheirOwn) {
 }
 
 TEST(PictureCache, BytesThatAreNoPictureFailEveryTime) {
-    platform::PictureCache cache;
+    canvas::PictureCache cache;
     for (int i = 0; i < 2; ++i) EXPECT_THROW(cache.decode({'n', 'o', 'p', 'e'}, "x.gif"), platform::Error);
 }
 

@@ -4,19 +4,19 @@
 #include "app/mod_all_projects.h"
 #include "app/splash_window.h"
 #include "startup/main.h"
-#include "platform/picture.h"
+#include "canvas/picture_decode.h"
 #include "support.h"
 
 using namespace testing_support;
 
 TEST(Picture, DecodesGifTransparencyAndRejectsGarbage) {
-    auto picture = platform::decodePicture(tinyGif(), "x.gif");
+    auto picture = canvas::decodePicture(tinyGif(), "x.gif");
     ASSERT_EQ(picture->width, 2);
     EXPECT_EQ(picture->pixels()[3], 0) << "the transparent palette entry gives alpha 0";
     EXPECT_EQ(picture->pixels()[4], 255);
     EXPECT_EQ(picture->pixels()[7], 255);
     try {
-        platform::decodePicture({'n', 'o', 'p', 'e'}, "C:\\x\\ELogo.jpg");
+        canvas::decodePicture({'n', 'o', 'p', 'e'}, "C:\\x\\ELogo.jpg");
         FAIL() << "garbage decoded";
     } catch (const platform::Error& e) {
         EXPECT_NE(std::string(e.what()).find("\"C:\\x\\ELogo.jpg\""), std::string::npos) << e.what();

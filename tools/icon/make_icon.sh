@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Draws the launcher's icon and writes it, with every size Windows asks for (16 to 256 pixels),
-# to platform/win32/launcher.ico. The drawing below is the icon's source; run this after
+# to exe/launcher.ico. The drawing below is the icon's source; run this after
 # changing it and commit both. Needs ImageMagick (scripts/install-deps.sh installs it).
 # usage: tools/icon/make_icon.sh [OUTPUT.ico]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-out=${1:-$root/platform/win32/launcher.ico}
+out=${1:-$root/exe/launcher.ico}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -4,10 +4,10 @@
 #include <functional>
 #include <vector>
 
-#include "platform/canvas_layout.h"
+#include "canvas/canvas_layout.h"
 #include "platform/picture.h"
 
-namespace platform {
+namespace canvas {
 
 // Premultiplied pixels packed as 0xAARRGGBB, rows top to bottom: the layout of a 32-bit
 // top-down DIB on little-endian machines.
@@ -19,22 +19,22 @@ struct PixelBuffer {
 
 // The picture resampled to width x height with a tent filter (bilinear when enlarging, an
 // average over the covered pixels when shrinking). Transparent pixels do not bleed colour.
-PixelBuffer scaleImage(const Image& image, int width, int height);
+PixelBuffer scaleImage(const platform::Image& image, int width, int height);
 // The same, written straight into `target`, whose rows are `stride` pixels apart.
-void scaleImageInto(const Image& image, int width, int height, std::uint32_t* target, std::size_t stride);
+void scaleImageInto(const platform::Image& image, int width, int height, std::uint32_t* target, std::size_t stride);
 // The same, handed over one row at a time (y from 0 down), for targets of another pixel format.
-void scaleImageRows(const Image& image, int width, int height,
+void scaleImageRows(const platform::Image& image, int width, int height,
                     const std::function<void(int y, const std::uint32_t* row)>& takeRow);
 // Only the part `part` (clipped to width x height) of the same, row by row: y counts from the
 // top of the whole, each row is the part's width. Exactly the pixels of the whole scale, at the
 // cost of the part alone, so a picture can be drawn at any size without keeping it at that size.
-void scaleImagePart(const Image& image, int width, int height, const PixelRect& part,
+void scaleImagePart(const platform::Image& image, int width, int height, const PixelRect& part,
                     const std::function<void(int y, const std::uint32_t* row)>& takeRow);
 
 namespace detail {
 // scaleImagePart through plain loops alone, whatever the machine offers: what its vector code
 // must match pixel for pixel.
-void scaleImagePartPlain(const Image& image, int width, int height, const PixelRect& part,
+void scaleImagePartPlain(const platform::Image& image, int width, int height, const PixelRect& part,
                          const std::function<void(int y, const std::uint32_t* row)>& takeRow);
 }  // namespace detail
 
@@ -43,4 +43,4 @@ void drawOver(PixelBuffer& target, const PixelBuffer& source, int x, int y);
 // The same for one row of `count` packed pixels.
 void drawRowOver(std::uint32_t* target, const std::uint32_t* source, int count);
 
-}  // namespace platform
+}  // namespace canvas

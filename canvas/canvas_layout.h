@@ -2,7 +2,7 @@
 // Where the design lands in a window. Designs are laid out in twips on a canvas the size of the
 // background picture (15 twips per pixel); the canvas is scaled uniformly to the largest size
 // that fits the window and centred, and the rest of the window stays black.
-namespace platform {
+namespace canvas {
 
 inline constexpr int kTwipsPerPixel = 15;
 // The canvas of a window without a background picture.
@@ -40,4 +40,4 @@ private:
     PixelRect canvasRect_;
 };
 
-}  // namespace platform
+}  // namespace canvas

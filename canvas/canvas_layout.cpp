@@ -1,9 +1,9 @@
-#include "platform/canvas_layout.h"
+#include "canvas/canvas_layout.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
+namespace canvas {
 
 CanvasLayout::CanvasLayout(int backgroundWidth, int backgroundHeight, int windowWidth, int windowHeight) {
     const bool hasPicture = backgroundWidth > 0 && backgroundHeight > 0;
@@ -36,4 +36,4 @@ int CanvasLayout::fontPixels(double points) const {
     return std::max(1, static_cast<int>(std::lround(points * 20.0 / kTwipsPerPixel * scale_)));
 }
 
-}  // namespace platform
+}  // namespace canvas

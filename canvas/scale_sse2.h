@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/scale_filter.h"
+#include "canvas/scale_filter.h"
 
-namespace platform::scaling {
+namespace canvas::scaling {
 
 // Two taps of one destination column: source pixels `first` and `second` (the same pixel with
 // weight 0 when the column has an odd number of taps), and their weights as 16-bit pairs.
@@ -33,5 +33,5 @@ void acrossRowVectors(const Pixel* line, const AcrossPairs& across, std::uint16_
 std::size_t downRowVectors(const std::uint16_t* const* rows, const std::int32_t* weights, std::size_t taps,
                            std::size_t columns, std::uint32_t* out);
 
-}  // namespace platform::scaling
+}  // namespace canvas::scaling
 #endif

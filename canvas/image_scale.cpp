@@ -1,12 +1,12 @@
-#include "platform/image_scale.h"
+#include "canvas/image_scale.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/scale_filter.h"
-#include "platform/scale_sse2.h"
+#include "canvas/scale_filter.h"
+#include "canvas/scale_sse2.h"
 
-namespace platform {
+namespace canvas {
 namespace {
 
 using namespace scaling;
@@ -57,7 +57,7 @@ std::uint32_t pack(std::uint32_t b, std::uint32_t g, std::uint32_t r, std::uint3
 
 // Every form in one: the part `part` of the scaled picture, whose rows go into `target` (rows
 // `stride` apart, the part's top left at target[0]) or, without one, through `takeRow`.
-void scale(const Image& image, int width, int height, PixelRect part, std::uint32_t* target, std::size_t stride,
+void scale(const platform::Image& image, int width, int height, PixelRect part, std::uint32_t* target, std::size_t stride,
            const std::function<void(int y, const std::uint32_t* row)>* takeRow, bool plain = false) {
     if (width <= 0 || height <= 0 || image.width <= 0 || image.height <= 0) return;
     const int x0 = std::max(0, part.left), y0 = std::max(0, part.top);
@@ -179,30 +179,30 @@ void scale(const Image& image, int width, int height, PixelRect part, std::uint3
 
 }  // namespace
 
-void scaleImageInto(const Image& image, int width, int height, std::uint32_t* target, std::size_t stride) {
+void scaleImageInto(const platform::Image& image, int width, int height, std::uint32_t* target, std::size_t stride) {
     if (target != nullptr) scale(image, width, height, PixelRect{0, 0, width, height}, target, stride, nullptr);
 }
 
-void scaleImageRows(const Image& image, int width, int height,
+void scaleImageRows(const platform::Image& image, int width, int height,
                     const std::function<void(int y, const std::uint32_t* row)>& takeRow) {
     scale(image, width, height, PixelRect{0, 0, width, height}, nullptr, 0, &takeRow);
 }
 
-void scaleImagePart(const Image& image, int width, int height, const PixelRect& part,
+void scaleImagePart(const platform::Image& image, int width, int height, const PixelRect& part,
                     const std::function<void(int y, const std::uint32_t* row)>& takeRow) {
     scale(image, width, height, part, nullptr, 0, &takeRow);
 }
 
 namespace detail {
 
-void scaleImagePartPlain(const Image& image, int width, int height, const PixelRect& part,
+void scaleImagePartPlain(const platform::Image& image, int width, int height, const PixelRect& part,
                          const std::function<void(int y, const std::uint32_t* row)>& takeRow) {
     scale(image, width, height, part, nullptr, 0, &takeRow, true);
 }
 
 }  // namespace detail
 
-PixelBuffer scaleImage(const Image& image, int width, int height) {
+PixelBuffer scaleImage(const platform::Image& image, int width, int height) {
     PixelBuffer out;
     if (width <= 0 || height <= 0 || image.width <= 0 || image.height <= 0) return out;
     out.width = width;
@@ -240,4 +240,4 @@ void drawOver(PixelBuffer& target, const PixelBuffer& source, int x, int y) {
     }
 }
 
-}  // namespace platform
+}  // namespace canvas

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform::scaling {
+namespace canvas::scaling {
 
 // Weights are fixed-point with kWeightBits fractional bits and sum to exactly 1 per pixel, so a
 // uniform colour stays exact; integer arithmetic keeps a full-screen scale fast on old CPUs.
@@ -25,4 +25,4 @@ constexpr int kFinalShift = kWeightBits + 8;
 // Premultiplied B, G, R, A bytes of one pixel.
 using Pixel = std::array<std::uint8_t, 4>;
 
-}  // namespace platform::scaling
+}  // namespace canvas::scaling

@@ -1,11 +1,11 @@
-#include "platform/scale_sse2.h"
+#include "canvas/scale_sse2.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
 #include <cstring>
 
-namespace platform::scaling {
+namespace canvas::scaling {
 namespace {
 
 std::uint32_t loadPixel(const Pixel& p) {
@@ -85,5 +85,5 @@ std::size_t downRowVectors(const std::uint16_t* const* rows, const std::int32_t*
     return groups * 4;
 }
 
-}  // namespace platform::scaling
+}  // namespace canvas::scaling
 #endif

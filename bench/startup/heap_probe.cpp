@@ -1,4 +1,10 @@
-#include "platform/win32/heap_probe.h"
+// The memory benchmark's heap probe, linked into a build of the launcher of its own
+// (launcher_heap_probe.exe), never into the launcher that ships. It counts what the launcher itself
+// holds in memory, apart from what Wine or Windows hold for it: the bytes of its C++ allocations
+// (it replaces the global operator new and delete) and of its drawing surfaces (it replaces the
+// launcher's empty noteSurfaceBytes), now and at their peak. With the environment variable
+// LAUNCHER_HEAP_REPORT naming a file, the figures are written there every 100 ms.
+#include "platform/win32/surface_count.h"
 
 #include <windows.h>
 #include <malloc.h>

@@ -1,5 +1,6 @@
+#include "canvas/picture_decode.h"
+
 #include "platform/error.h"
-#include "platform/picture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,9 +51,12 @@ void* decoderRealloc(void* block, std::size_t oldSize, std::size_t newSize) {
 #include <climits>
 #include <cstring>
 
-namespace platform {
+namespace canvas {
 
-Picture decodePicture(const std::vector<std::uint8_t>& bytes, const std::string& path) {
+using platform::Error;
+using platform::quoted;
+
+platform::Picture decodePicture(const std::vector<std::uint8_t>& bytes, const std::string& path) {
     if (bytes.empty()) throw Error("Cannot load picture " + quoted(path) + ": the file is empty");
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         throw Error("Cannot load picture " + quoted(path) + ": the file is too large");
@@ -64,13 +68,14 @@ Picture decodePicture(const std::vector<std::uint8_t>& bytes, const std::string&
         throw Error("Cannot load picture " + quoted(path) + ": not a picture (" + (why ? why : "unknown format") +
                     ")");
     }
-    auto image = std::make_shared<Image>();
+    auto image = std::make_shared<platform::Image>();
     image->width = width;
     image->height = height;
     image->decoded.reset(pixels);
     return image;
 }
 
-void FreeDecodedPixels::operator()(std::uint8_t* pixels) const { stbi_image_free(pixels); }
+}  // namespace canvas
 
-}  // namespace platform
+// The decoder's buffers are freed where they were made.
+void platform::FreeDecodedPixels::operator()(std::uint8_t* pixels) const { stbi_image_free(pixels); }

@@ -1,18 +1,18 @@
-#include "platform/picture_cache.h"
+#include "canvas/picture_cache.h"
 
 #include <algorithm>
 
-namespace platform {
+namespace canvas {
 
-Picture PictureCache::decode(std::vector<std::uint8_t> bytes, const std::string& path) {
+platform::Picture PictureCache::decode(std::vector<std::uint8_t> bytes, const std::string& path) {
     // Pictures no longer held by anyone are forgotten, so the cache never keeps one alive.
     std::erase_if(entries_, [](const Entry& e) { return e.picture.expired(); });
     for (const Entry& e : entries_)
         if (e.bytes == bytes)
-            if (Picture live = e.picture.lock()) return live;
-    Picture picture = decodePicture(bytes, path);
+            if (platform::Picture live = e.picture.lock()) return live;
+    platform::Picture picture = decodePicture(bytes, path);
     entries_.push_back({std::move(bytes), picture});
     return picture;
 }
 
-}  // namespace platform
+}  // namespace canvas

@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture.h"
+#include "canvas/picture_decode.h"
 
-namespace platform {
+namespace canvas {
 
 class PictureCache {
 public:
     // decodePicture(bytes, path), or the live picture decoded from the same bytes.
-    Picture decode(std::vector<std::uint8_t> bytes, const std::string& path);
+    platform::Picture decode(std::vector<std::uint8_t> bytes, const std::string& path);
 
 private:
     struct Entry {
         std::vector<std::uint8_t> bytes;
-        std::weak_ptr<const Image> picture;
+        std::weak_ptr<const platform::Image> picture;
     };
     std::vector<Entry> entries_;
 };
 
-}  // namespace platform
+}  // namespace canvas
