@@ -290,14 +290,16 @@ EOF
 e2e_install() {
   rm -rf "$INSTALL_DIR"
   "$E2E_ROOT/tools/demo/make_install.sh" "$INSTALL_DIR" --intro "$INTRO_EXE" --settingsdb "$SETTINGSDB" \
-    --password "$SETTINGS_PASSWORD" "$@" >/dev/null || { log "e2e: make_install.sh failed"; return 1; }
+    --password "$SETTINGS_PASSWORD" "$@" >"$E2E_ARTIFACTS/logs/make_install.log" 2>&1 ||
+    { FAIL_REASON="make_install.sh failed: $(tail -3 "$E2E_ARTIFACTS/logs/make_install.log" | tr '\n' ' ')"; return 1; }
   cp "$LAUNCHER_EXE" "$INSTALL_DIR/launcher.exe"
   # What an earlier run on another machine could have left, so that every column the launcher
   # writes visibly changes and every column it must keep is not empty.
   [ "${E2E_NO_SEED:-0}" = 1 ] && return 0
   "$SETTINGSDB" set "$INSTALL_DIR/Variables.dor" --password "$SETTINGS_PASSWORD" 'CDPath=D:\History\' \
     Practicetype=Hi TermSelected=4 LevelSelected=3 'HDPath=D:\Old\' 'WinSys=D:\WINNT\System32' \
-    CDDrive=D CDDriveSpecified=0 >/dev/null || { log "e2e: settingsdb set failed"; return 1; }
+    CDDrive=D CDDriveSpecified=0 >/dev/null 2>"$E2E_ARTIFACTS/logs/seed.err" ||
+    { FAIL_REASON="settingsdb set failed seeding the record: $(cat "$E2E_ARTIFACTS/logs/seed.err")"; return 1; }
 }
 
 # ---- running the launcher ----------------------------------------------------------------------

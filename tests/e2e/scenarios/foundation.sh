@@ -33,7 +33,7 @@ watch_for_splash() {
     # starts once the probe has looked once.
     local k
     for k in $(seq 300); do [ -e "$ready" ] && return 0; sleep 0.1; done
-    log "e2e: the window probe did not start watching within 30s"
+    FAIL_REASON="the window probe did not start watching within 30s"
     return 1
   fi
   rm -f "$SPLASH_WATCH_LOG"
@@ -42,7 +42,7 @@ watch_for_splash() {
   # The probe makes its file once it listens: from then on no map escapes it.
   local k
   for k in $(seq 100); do [ -e "$SPLASH_WATCH_LOG" ] && return 0; sleep 0.05; done
-  log "e2e: the map probe did not start listening: $(cat "$SPLASH_WATCH_LOG.err" 2>/dev/null)"
+  FAIL_REASON="the map probe did not start listening: $(cat "$SPLASH_WATCH_LOG.err" 2>/dev/null)"
   return 1
 }
 
