@@ -117,12 +117,7 @@ Bytes buildRow(const Layout& L, const NewTable& t, const std::vector<std::option
 Bytes catalogRow(const Layout& L, const NewTable& t, const CatalogObject& o, double date) {
     std::uint64_t dateBits;
     std::memcpy(&dateBits, &date, sizeof dateBits);
-    Bytes name;
-    std::u16string name16 = utf8ToUtf16(o.name, "Name " + o.name);
-    if (L.jet4())
-        name = encodeJet4Text(name16, false);
-    else
-        name = encodeCp1252(name16).value();
+    Bytes name = encodeStoredText(L, utf8ToUtf16(o.name, "Name " + o.name), false).value();
     std::vector<std::optional<Bytes>> v(t.columns.size());
     v[0] = le(static_cast<std::uint32_t>(o.id), 4);
     v[1] = le(static_cast<std::uint32_t>(o.parentId), 4);
@@ -230,7 +225,8 @@ Bytes createSettingsDatabase(const SettingsDatabaseOptions& o) {
     for (const auto& c : o.columns) {
         if (c.type == ColumnType::Text && (c.size == 0 || c.size > 255))
             fail("Column " + c.name + ": a text column holds 1 to 255 characters");
-        if (c.type == ColumnType::Numeric && !L.jet4()) fail("Column " + c.name + ": Decimal columns need a Jet 4 file");
+        if (c.type == ColumnType::Numeric && !L.types.decimal)
+            fail("Column " + c.name + ": Decimal columns need a Jet 4 file");
         if (c.type != ColumnType::Text && c.type != ColumnType::Memo && c.type != ColumnType::Boolean &&
             fixedSize(c.type) == 0)
             fail("Column " + c.name + ": a settings table cannot have a column of that type");

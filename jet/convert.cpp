@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "jet/text.h"
 #include "jet/values.h"
 
 namespace jet {
@@ -244,7 +245,7 @@ std::string typeName(const Layout& layout, const Column& c) {
         case ColumnType::Memo: return "Memo";
         case ColumnType::Guid: return "Replication ID";
         case ColumnType::Numeric:
-            if (!layout.jet4()) break;  // Jet 3 has no Decimal type: named by its type number below
+            if (!layout.types.decimal) break;  // Jet 3 has no Decimal type: named by its type number below
             return "Decimal(" + std::to_string(c.precision) + "," + std::to_string(c.scale) + ")";
     }
     char buf[16];
@@ -254,7 +255,7 @@ std::string typeName(const Layout& layout, const Column& c) {
 
 bool convertible(const Layout& layout, const Column& c) {
     switch (static_cast<ColumnType>(c.type)) {
-        case ColumnType::Numeric: return layout.jet4();
+        case ColumnType::Numeric: return layout.types.decimal;
         case ColumnType::Boolean:
         case ColumnType::Byte:
         case ColumnType::Integer:
@@ -276,10 +277,8 @@ StoredValue convertText(const Layout& layout, std::uint16_t codePage, const Colu
         Column plain = c;
         plain.extFlags = static_cast<std::uint8_t>(plain.extFlags & ~kColExtCompressedUnicode);
         Bytes b = encodeText(layout, codePage, plain, text, where);
-        while (b.size() < c.length) {
-            b.push_back(' ');
-            if (layout.jet4()) b.push_back(0);
-        }
+        const Bytes space = encodeStoredText(layout, u" ", false).value();
+        while (b.size() < c.length) b.insert(b.end(), space.begin(), space.end());
         return {true, std::move(b)};
     }
     if (c.is(ColumnType::Text) || c.is(ColumnType::Memo))

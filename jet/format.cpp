@@ -13,6 +13,7 @@ constexpr Layout makeLayout(Version v) {
     const auto jet4Only = [jet4](std::size_t offset) { return jet4 ? Offset{offset} : Offset{}; };
     return Layout{
         .version = v,
+        .name = jet4 ? "Jet 4" : "Jet 3",
         .formatVersion = jet4 ? 1u : 0u,
         .pageSize = jet4 ? 4096u : 2048u,
         .maxFileSize = jet4 ? (std::uint64_t{1} << 31) : (std::uint64_t{1} << 30),
@@ -77,6 +78,16 @@ constexpr Layout makeLayout(Version v) {
             {
                 .countSize = pick(1, 2),
                 .maxSize = pick(2012, 4060),
+                .varOffsets = jet4 ? VarOffsets::TwoBytes : VarOffsets::OneByteWithJumps,
+            },
+        .text =
+            {
+                .codec = jet4 ? TextCodec::Ucs2 : TextCodec::CodePage1252,
+                .bytesPerChar = pick(1, 2),
+            },
+        .types =
+            {
+                .decimal = jet4,
             },
     };
 }

@@ -11,11 +11,19 @@ namespace jet {
 
 enum class Version { Jet3, Jet4 };
 
+// How a version stores text (§4.4, §7): Jet 3 the bytes of code page 1252; Jet 4 UCS-2, which a
+// column may let the engine compress.
+enum class TextCodec { CodePage1252, Ucs2 };
+// How a row records where its variable-length values start (§7): Jet 3 one byte each, with a jump
+// byte for every 256 bytes of row; Jet 4 two bytes each.
+enum class VarOffsets { OneByteWithJumps, TwoBytes };
+
 // Where a version stores a field; nullopt when that version has no such field.
 using Offset = std::optional<std::size_t>;
 
 struct Layout {
     Version version;
+    const char* name;             // "Jet 3", "Jet 4": how messages name the format
     std::uint32_t formatVersion;  // u32 at kHeaderVersion (§1)
     std::uint32_t pageSize;       // §1
     std::uint64_t maxFileSize;    // the largest database the engine of that version keeps (1 GB / 2 GB)
@@ -85,11 +93,22 @@ struct Layout {
     struct RowFields {
         std::size_t countSize;  // size of ncols, nvar, var offsets and eod: 1 or 2
         std::size_t maxSize;    // §6 Limits
+        VarOffsets varOffsets;
     } row;
 
+    // Text in rows, names and the password (§2.3, §4.4, §7).
+    struct TextFields {
+        TextCodec codec;
+        std::size_t bytesPerChar;  // Text(n) is n bytes in Jet 3 and n UCS-2 units in Jet 4
+    } text;
+
+    // Column types a version has beyond those both share (§4.4).
+    struct TypeFields {
+        bool decimal;  // Decimal (0x10) with its precision and scale
+    } types;
+
     bool jet4() const { return version == Version::Jet4; }
-    // Text(n) is n bytes in Jet 3 and n UCS-2 units in Jet 4.
-    std::size_t textBytesPerChar() const { return jet4() ? 2 : 1; }
+    std::size_t textBytesPerChar() const { return text.bytesPerChar; }
 };
 
 const Layout& layoutFor(Version version);

@@ -83,7 +83,7 @@ ByteSpan headerMask() { return ByteSpan(kMask.data(), kMask.size()); }
 
 std::size_t maxPasswordLength(Version version) {
     const Layout& layout = layoutFor(version);
-    return layout.header.passwordLength / layout.textBytesPerChar();
+    return layout.header.passwordLength / layout.text.bytesPerChar;
 }
 
 void applyHeaderMask(Bytes& page0, Version version) {
@@ -138,16 +138,22 @@ Header readHeader(ByteSpan probe, std::uint64_t fileSize, const std::string& nam
     h.sortOrder = d.u16(layout.header.sortOrder);
     if (layout.header.creationDate) h.creationDate = readDouble(d, *layout.header.creationDate);
     ByteSpan pw = d.sub(kHeaderPassword, layout.header.passwordLength);
-    if (!layout.jet4()) {
-        std::size_t len = 0;
-        while (len < pw.size() && pw[len] != 0) ++len;
-        h.password = decodeCp1252(pw.first(len));
-    } else {
-        auto mask = dateMask(h.creationDate);
-        for (std::size_t i = 0; i + 1 < pw.size(); i += 2) {
-            auto c = static_cast<char16_t>((pw[i] ^ mask[i % 4]) | ((pw[i + 1] ^ mask[(i + 1) % 4]) << 8));
-            if (c == 0) break;
-            h.password.push_back(c);
+    switch (layout.text.codec) {
+        case TextCodec::CodePage1252: {
+            std::size_t len = 0;
+            while (len < pw.size() && pw[len] != 0) ++len;
+            h.password = decodeCp1252(pw.first(len));
+            break;
+        }
+        case TextCodec::Ucs2: {
+            // Each character is masked by the creation date's whole days (§2.3).
+            auto mask = dateMask(h.creationDate);
+            for (std::size_t i = 0; i + 1 < pw.size(); i += 2) {
+                auto c = static_cast<char16_t>((pw[i] ^ mask[i % 4]) | ((pw[i + 1] ^ mask[(i + 1) % 4]) << 8));
+                if (c == 0) break;
+                h.password.push_back(c);
+            }
+            break;
         }
     }
     return h;
@@ -157,7 +163,7 @@ void checkPassword(const Header& header, std::string_view suppliedUtf8, const st
     std::u16string supplied = toUtf16Checked(suppliedUtf8);
     bool storable = supplied.size() <= maxPasswordLength(header.version) &&
                     supplied.find(u'\0') == std::u16string::npos &&
-                    (header.version == Version::Jet4 || encodeCp1252(supplied).has_value());
+                    encodeStoredText(layoutFor(header.version), supplied, false).has_value();
     // Jet ignores a well-formed password given for a file that has none, but refuses one it could
     // never have stored; a file with a password needs exactly that password (case-sensitive).
     bool ok = storable && (header.password.empty() || supplied == header.password);
@@ -184,16 +190,21 @@ Bytes buildHeaderPage(Version version, std::u16string_view password, double crea
         put32(p, *layout.header.creationDate + 4, static_cast<std::uint32_t>(bits >> 32));
     }
     if (layout.header.trailer) putBytes(p, *layout.header.trailer, kJet4Trailer);
-    if (!layout.jet4()) {
-        auto bytes = encodeCp1252(password);
-        if (!bytes) fail("The database password has characters that code page 1252 cannot hold");
-        putBytes(p, kHeaderPassword, *bytes);
-    } else {
-        auto mask = dateMask(creationDate);
-        for (std::size_t i = 0; i < layout.header.passwordLength; i += 2) {
-            char16_t c = i / 2 < password.size() ? password[i / 2] : 0;
-            p[kHeaderPassword + i] = static_cast<std::uint8_t>(c) ^ mask[i % 4];
-            p[kHeaderPassword + i + 1] = static_cast<std::uint8_t>(c >> 8) ^ mask[(i + 1) % 4];
+    switch (layout.text.codec) {
+        case TextCodec::CodePage1252: {
+            auto bytes = encodeCp1252(password);
+            if (!bytes) fail("The database password has characters that code page 1252 cannot hold");
+            putBytes(p, kHeaderPassword, *bytes);
+            break;
+        }
+        case TextCodec::Ucs2: {
+            auto mask = dateMask(creationDate);
+            for (std::size_t i = 0; i < layout.header.passwordLength; i += 2) {
+                char16_t c = i / 2 < password.size() ? password[i / 2] : 0;
+                p[kHeaderPassword + i] = static_cast<std::uint8_t>(c) ^ mask[i % 4];
+                p[kHeaderPassword + i + 1] = static_cast<std::uint8_t>(c >> 8) ^ mask[(i + 1) % 4];
+            }
+            break;
         }
     }
     applyHeaderMask(p, version);

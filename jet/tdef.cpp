@@ -112,7 +112,7 @@ TableDef readTableDef(Pager& pager, std::uint32_t page, const std::string& name)
         pos += L.tdef.nameLengthSize;
         ByteSpan raw = v.sub(pos, len);
         pos += len;
-        return utf16ToUtf8(L.jet4() ? decodeJet4Text(raw) : decodeCp1252(raw));
+        return utf16ToUtf8(decodeStoredText(L, raw));
     };
     for (Column& c : t.columns) c.name = readName();
 

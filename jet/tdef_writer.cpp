@@ -33,17 +33,17 @@ std::uint16_t storedLength(const Layout& layout, const NewColumn& c) {
 bool isLongValue(ColumnType t) { return t == ColumnType::Memo || t == ColumnType::Ole; }
 
 Bytes encodeName(const Layout& layout, const std::string& name) {
-    std::u16string text = utf8ToUtf16(name, "Name " + name);
+    auto bytes = encodeStoredText(layout, utf8ToUtf16(name, "Name " + name), false);
+    // The name's byte count goes before it in one byte (Jet 3) or two (Jet 4).
+    const std::size_t longest = layout.tdef.nameLengthSize == 1 ? 0xFF : 0xFFFF;
+    if (!bytes || bytes->size() > longest)
+        fail("Name " + name + " cannot be stored in a " + layout.name + " file");
     Bytes out;
-    if (layout.jet4()) {
-        append16(out, static_cast<std::uint16_t>(text.size() * 2));
-        for (char16_t c : text) append16(out, c);
-    } else {
-        auto bytes = encodeCp1252(text);
-        if (!bytes || bytes->size() > 0xFF) fail("Name " + name + " cannot be stored in a Jet 3 file");
+    if (layout.tdef.nameLengthSize == 1)
         out.push_back(static_cast<std::uint8_t>(bytes->size()));
-        out.insert(out.end(), bytes->begin(), bytes->end());
-    }
+    else
+        append16(out, static_cast<std::uint16_t>(bytes->size()));
+    out.insert(out.end(), bytes->begin(), bytes->end());
     return out;
 }
 

@@ -216,4 +216,20 @@ bool namesEqual(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::optional<Bytes> encodeStoredText(const Layout& layout, std::u16string_view text, bool compressible) {
+    switch (layout.text.codec) {
+        case TextCodec::CodePage1252: return encodeCp1252(text);
+        case TextCodec::Ucs2: return encodeJet4Text(text, compressible);
+    }
+    return std::nullopt;
+}
+
+std::u16string decodeStoredText(const Layout& layout, ByteSpan bytes) {
+    switch (layout.text.codec) {
+        case TextCodec::CodePage1252: return decodeCp1252(bytes);
+        case TextCodec::Ucs2: return decodeJet4Text(bytes);
+    }
+    return {};
+}
+
 }  // namespace jet

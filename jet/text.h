@@ -28,6 +28,11 @@ std::u16string decodeJet4Text(ByteSpan bytes);
 // Compresses only where the column allows it and every reader decodes it the same way.
 Bytes encodeJet4Text(std::u16string_view text, bool compressible);
 
+// Text as a version stores it (its layout's codec): empty optional when a character has no place
+// in Jet 3's code page; `compressible` as encodeJet4Text, where the codec compresses.
+std::optional<Bytes> encodeStoredText(const Layout& layout, std::u16string_view text, bool compressible);
+std::u16string decodeStoredText(const Layout& layout, ByteSpan bytes);
+
 // Case-insensitive equality of names as Jet compares them (simple case folding of Latin,
 // Greek and Cyrillic letters).
 bool namesEqual(std::string_view a, std::string_view b);

@@ -94,7 +94,7 @@ std::string formatDate(double d) {
 }
 
 std::string decodeText(const Layout& layout, ByteSpan b) {
-    return utf16ToUtf8(layout.jet4() ? decodeJet4Text(b) : decodeCp1252(b));
+    return utf16ToUtf8(decodeStoredText(layout, b));
 }
 
 Bytes readLongValue(Pager& pager, ByteSpan memo, const std::string& where) {
@@ -230,7 +230,7 @@ std::optional<std::string> displayValue(Pager& pager, std::uint16_t codePage, co
             return c.is(ColumnType::Double) ? shortest(d) : formatDate(d);
         }
         case ColumnType::Numeric:
-            if (!layout.jet4()) return hex(b);  // no Decimal in Jet 3: its scale is nowhere to be read
+            if (!layout.types.decimal) return hex(b);  // no Decimal in Jet 3: its scale is nowhere to be read
             return formatDecimal(fixedSize(kDecimalSize), c.scale);
         case ColumnType::Text: return decodeText(layout, b);
         case ColumnType::Memo: return decodeText(layout, readLongValue(pager, b, where + ", column " + c.name));
@@ -242,25 +242,26 @@ std::optional<std::string> displayValue(Pager& pager, std::uint16_t codePage, co
 Bytes encodeText(const Layout& layout, std::uint16_t codePage, const Column& c, std::string_view utf8,
                  const std::string& where) {
     std::u16string text = utf8ToUtf16(utf8, "The value for " + where);
-    Bytes data;
-    if (layout.jet4()) {
-        if (!text.empty() && text[0] == 0xFEFF)
-            fail("The value for " + where + " starts with U+FEFF, which the file format cannot store");
-        if (c.is(ColumnType::Text) && text.size() > c.length / 2u)
-            fail("Field too small for the value of " + where + ": " + std::to_string(text.size()) +
-                 " characters, the column holds " + std::to_string(c.length / 2u));
-        data = encodeJet4Text(text, (c.extFlags & kColExtCompressedUnicode) != 0);
-    } else {
-        if (!isWesternCodePage(codePage))
-            fail("Cannot write " + where + ": text in code page " + std::to_string(codePage) + " is not supported");
-        auto encoded = encodeCp1252(text);
-        if (!encoded)
-            fail("The value for " + where + " has a character that code page 1252 of the database cannot hold");
-        if (c.is(ColumnType::Text) && encoded->size() > c.length)
-            fail("Field too small for the value of " + where + ": " + std::to_string(encoded->size()) +
-                 " characters, the column holds " + std::to_string(c.length));
-        data = std::move(*encoded);
+    switch (layout.text.codec) {
+        case TextCodec::Ucs2:
+            // FF FE at its start is how a compressed value begins.
+            if (!text.empty() && text[0] == 0xFEFF)
+                fail("The value for " + where + " starts with U+FEFF, which the file format cannot store");
+            break;
+        case TextCodec::CodePage1252:
+            if (!isWesternCodePage(codePage))
+                fail("Cannot write " + where + ": text in code page " + std::to_string(codePage) + " is not supported");
+            break;
     }
+    std::optional<Bytes> encoded = encodeStoredText(layout, text, (c.extFlags & kColExtCompressedUnicode) != 0);
+    if (!encoded)
+        fail("The value for " + where + " has a character that code page 1252 of the database cannot hold");
+    // Every character either codec holds is one UTF-16 unit.
+    const std::size_t holds = c.length / layout.text.bytesPerChar;
+    if (c.is(ColumnType::Text) && text.size() > holds)
+        fail("Field too small for the value of " + where + ": " + std::to_string(text.size()) +
+             " characters, the column holds " + std::to_string(holds));
+    Bytes data = std::move(*encoded);
     if (!c.is(ColumnType::Memo)) return data;
     Bytes memo;
     memo.reserve(kLongValueHeader + data.size());
