@@ -39,6 +39,10 @@ inline constexpr std::size_t kMaxCheckProblems = 200;
 // messages show it.
 CheckReport checkDatabase(platform::RandomAccessFile& file, const std::string& name, std::string_view password);
 
+// What a technician runs to check the file at `path`, for messages that say it needs attention:
+// "To see what is wrong with it, run: settingsdb check "<path>"".
+std::string checkAdvice(const std::string& path);
+
 // One line: "page 6, table Variables: row 0: ...", "table T: ...", "page 1: ...", or the message alone.
 std::string describe(const CheckProblem& problem);
 

@@ -9,6 +9,7 @@
 #include "build_constants.h"
 #include "check_command.h"
 #include "jet/builder.h"
+#include "jet/check.h"
 #include "jet/commit.h"
 #include "jet/database.h"
 #include "jet/text.h"
@@ -165,7 +166,12 @@ int set(const Options& o, std::ostream& out, std::ostream& err) {
                          ": it belongs to the database engine (give --system to change it all the same)");
     auto row = db.firstRow(table);
     if (!row) throw jet::Error("No current record: table " + table.name + " of " + platform::quoted(o.file) + " has no rows");
-    db.update(table, *row, o.changes);
+    try {
+        db.update(table, *row, o.changes);
+    } catch (const jet::CommitError& e) {
+        if (e.restored()) throw;
+        throw jet::CommitError(std::string(e.what()) + ". " + jet::checkAdvice(o.file), false);
+    }
     out << "Updated " << o.changes.size() << " column(s) of table " << table.name << "\n";
     if (db.leftUndone()) err << "settingsdb: " << *db.leftUndone() << "\n";
     return 0;
