@@ -63,12 +63,22 @@ tech_installed() {
   [ "$lines" = 8 ] && [ "$(grep -c $'\r$' "$TECH_RAW")" = 8 ] ||
     fail "show's output is not 8 lines ending in CR LF: $(od -c "$TECH_RAW" | head -3 | tr '\n' ' ')" || return 1
 
+  # The README's command lines as a technician types them, in a batch file run by the command
+  # interpreter: a quoted value ending in a backslash has it doubled.
+  printf '@"%s" set "%s" CDPath=E:\\ "HDPath=C:\\Program Files\\Tavimo06\\\\"\r\n' "$TECH_TOOL_WIN" "$TECH_DB_WIN" \
+    >"$WINEPREFIX/drive_c/technician.bat"
+  (cd "$WINEPREFIX/drive_c" && WINEDEBUG=-all wine cmd /c 'C:\technician.bat') >"$E2E_ARTIFACTS/logs/technician-batch.out" 2>&1
+  TECH_RC=$?
+  TECH_OUT=$(tr -d '\r' <"$E2E_ARTIFACTS/logs/technician-batch.out")
+  tech_expect "set from a batch file" 0 || return 1
+  out=$(e2e_settings_check 'CDPath=E:\' "HDPath=$INSTALL_WIN" 2>&1) || fail "after set from a batch file: ${out//$'\n'/; }" || return 1
+
   # set: characters of code page 1252 beyond ASCII (the euro sign is no Latin-1 character).
   local folder='C:\Program Files\Tavimo06\Café € Ü\'
   tech_run set set "$TECH_DB_WIN" "HDPath=$folder" 'CDDrive=É'
   tech_expect "set" 0 || return 1
   [ "$TECH_OUT" = "Updated 2 column(s) of table Variables" ] || fail "set printed [$TECH_OUT]" || return 1
-  out=$(e2e_settings_check "HDPath=$folder" 'CDDrive=É' 'CDPath=D:\History\' 2>&1) || fail "after set: ${out//$'\n'/; }" || return 1
+  out=$(e2e_settings_check "HDPath=$folder" 'CDDrive=É' 'CDPath=E:\' 2>&1) || fail "after set: ${out//$'\n'/; }" || return 1
   tech_run show-after show "$TECH_DB_WIN"
   tech_expect "show after set" 0 || return 1
   grep -qxF "HDPath=$folder" <<<"$TECH_OUT" && grep -qxF 'CDDrive=É' <<<"$TECH_OUT" ||
