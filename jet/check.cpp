@@ -60,7 +60,14 @@ public:
             }
         } catch (const TooManyProblems&) {
             report_.complete = false;
+        } catch (const PasswordError&) {
+            throw;
+        } catch (const platform::Error& e) {
+            // A page the system cannot read: what lies beyond it stays unchecked.
+            report_.problems.push_back({std::nullopt, "", std::string(e.what()) + "; the check stopped there"});
+            report_.complete = false;
         }
+        report_.tables = tables_.size();
         return std::move(report_);
     }
 
@@ -72,13 +79,18 @@ private:
         report_.problems.push_back({page, table, what});
     }
 
-    // An engine message without the file's name, which every line would repeat.
+    // An engine message without the file's name, which every line would repeat: as the subject it
+    // starts with, and where it follows a page or table. A system's message keeps it ("Cannot read "...": ...").
     std::string tidy(std::string message) const {
         const std::string file = platform::quoted(name_);
-        for (const std::string& part : {file + " is truncated or damaged: ", file + " is damaged: ", file + ": ",
-                                        " of " + file, " in " + file, file + " "}) {
-            for (std::size_t at; (at = message.find(part)) != std::string::npos;) message.erase(at, part.size());
+        for (const std::string& start : {file + " is truncated or damaged: ", file + " is damaged: ", file + ": "}) {
+            if (message.rfind(start, 0) == 0) {
+                message.erase(0, start.size());
+                break;
+            }
         }
+        for (const std::string& part : {" of " + file, " in " + file})
+            for (std::size_t at; (at = message.find(part)) != std::string::npos;) message.erase(at, part.size());
         return message;
     }
 
@@ -192,7 +204,6 @@ private:
                 tables_.push_back(std::move(*t));
             }
         }
-        report_.tables = tables_.size();
     }
 
     void claim(std::uint32_t page, const std::string& table, const std::string& role) {

@@ -362,3 +362,23 @@ TEST(Check, APageTornAtSectorBoundariesIsFoundWhereverTheEngineRefusesIt) {
         EXPECT_GT(refused, 0);
     }
 }
+
+// A read the system fails, at any point of the check: a problem saying so, never an exception, and
+// never a file called sound.
+TEST(Check, AReadThatFailsIsAProblemWhereverItFalls) {
+    const Bytes memo = fileWithLongMemo(jet::Version::Jet4);
+    MemoryFile clean(memo);
+    ASSERT_TRUE(jet::checkDatabase(clean, "test.mdb", "").sound());
+    const int reads = clean.faults().reads;
+    ASSERT_GE(reads, 8);  // the header, then each of pages 1 to 7
+    for (int nth = 1; nth <= reads; ++nth) {
+        SCOPED_TRACE(::testing::Message() << "read " << nth << " of " << reads << " fails");
+        MemoryFile file(memo, "test.mdb");
+        file.faults().failRead(nth);
+        jet::CheckReport report;
+        ASSERT_NO_THROW(report = jet::checkDatabase(file, "test.mdb", ""));
+        ASSERT_FALSE(report.sound());
+        EXPECT_NE(jet::describe(report.problems.back()).find("Cannot read \"test.mdb\""), std::string::npos)
+            << jet::describe(report.problems.back());
+    }
+}
