@@ -13,6 +13,30 @@ constexpr int kMaxRelocationHops = 8;
 constexpr std::size_t kMaxStrayPages = 64;
 }  // namespace
 
+LiveRow resolveRow(Pager& pager, const TableDef& table, const PageRef& page, const DataPage& parsed, std::size_t slot) {
+    const Layout& layout = pager.layout();
+    const std::string what = "table " + table.name;
+    const std::uint32_t pageNo = parsed.number;
+    LiveRow live{{pageNo, static_cast<std::uint16_t>(slot), pageNo, static_cast<std::uint16_t>(slot)}, page,
+                 slotBytes(*page, parsed.slots.at(slot))};
+    bool relocated = parsed.slots[slot].relocated();
+    for (int hop = 0; relocated; ++hop) {
+        if (hop == kMaxRelocationHops) corrupt(what + ": relocated row on " + pager.where(pageNo) + " loops");
+        // The header slot's first bytes point to the data (format notes §6).
+        RowPointer to = RowPointer::decode(View(live.bytes, what + " relocated row").u32(0));
+        live.location.dataPage = to.page;
+        live.location.dataSlot = to.row;
+        PageRef target = pager.pageOfType(to.page, kPageData, "the data page holding a relocated row of " + what);
+        DataPage t = parseDataPage(layout, *target, to.page, pager.where(to.page) + " (" + what + ")");
+        if (to.row >= t.slots.size())
+            corrupt(what + ": relocated row points to a missing row on " + pager.where(to.page));
+        live.bytes = slotBytes(*target, t.slots[to.row]);
+        relocated = t.slots[to.row].relocated();
+        live.page = std::move(target);  // keeps the page `bytes` lies in
+    }
+    return live;
+}
+
 void scanRows(Pager& pager, const TableDef& table, const std::function<bool(const RowLocation&, ByteSpan)>& visit) {
     const Layout& layout = pager.layout();
     const std::string what = "table " + table.name;
@@ -29,26 +53,8 @@ void scanRows(Pager& pager, const TableDef& table, const std::function<bool(cons
         DataPage d = parseDataPage(layout, *page, pageNo, pager.where(pageNo) + " (" + what + ")");
         for (std::size_t s = 0; s < d.slots.size(); ++s) {
             if (d.slots[s].notARow()) continue;
-            RowLocation loc{pageNo, static_cast<std::uint16_t>(s), pageNo, static_cast<std::uint16_t>(s)};
-            PageRef holder = page;  // keeps the page `bytes` lies in
-            ByteSpan bytes = slotBytes(*page, d.slots[s]);
-            bool relocated = d.slots[s].relocated();
-            for (int hop = 0; relocated; ++hop) {
-                if (hop == kMaxRelocationHops) corrupt(what + ": relocated row on " + pager.where(pageNo) + " loops");
-                // The header slot's first bytes point to the data (format notes §6).
-                RowPointer to = RowPointer::decode(View(bytes, what + " relocated row").u32(0));
-                loc.dataPage = to.page;
-                loc.dataSlot = to.row;
-                PageRef target =
-                    pager.pageOfType(loc.dataPage, kPageData, "the data page holding a relocated row of " + what);
-                DataPage t = parseDataPage(layout, *target, loc.dataPage, pager.where(loc.dataPage) + " (" + what + ")");
-                if (loc.dataSlot >= t.slots.size())
-                    corrupt(what + ": relocated row points to a missing row on " + pager.where(loc.dataPage));
-                bytes = slotBytes(*target, t.slots[loc.dataSlot]);
-                relocated = t.slots[loc.dataSlot].relocated();
-                holder = std::move(target);
-            }
-            if (!visit(loc, bytes)) return false;
+            const LiveRow row = resolveRow(pager, table, page, d, s);
+            if (!visit(row.location, row.bytes)) return false;
         }
         return true;
     });

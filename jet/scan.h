@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "jet/data_page.h"
 #include "jet/pager.h"
 #include "jet/tdef.h"
 
@@ -17,6 +18,18 @@ struct RowLocation {
 
     bool operator==(const RowLocation&) const = default;
 };
+
+// A live row's place and bytes, with the page the bytes lie in kept alive.
+struct LiveRow {
+    RowLocation location;
+    PageRef page;
+    ByteSpan bytes;
+};
+
+// The row whose header is slot `slot` of data page `parsed` (read as `page`), its relocation
+// followed to where its data lives. The slot must not be notARow(). Throws FormatError when a
+// relocation leads nowhere or loops.
+LiveRow resolveRow(Pager& pager, const TableDef& table, const PageRef& page, const DataPage& parsed, std::size_t slot);
 
 // Calls `visit` for each live row until it returns false.
 void scanRows(Pager& pager, const TableDef& table, const std::function<bool(const RowLocation&, ByteSpan)>& visit);

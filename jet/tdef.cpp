@@ -12,7 +12,7 @@ namespace {
 // Upper bound on continuation pages; real definitions need a handful.
 constexpr std::size_t kMaxTdefPages = 64;
 
-Bytes assemble(Pager& pager, std::uint32_t first, const std::string& what) {
+Bytes assemble(Pager& pager, std::uint32_t first, const std::string& what, std::vector<std::uint32_t>& pages) {
     Bytes buffer;
     std::set<std::uint32_t> seen;
     std::uint32_t page = first;
@@ -20,6 +20,7 @@ Bytes assemble(Pager& pager, std::uint32_t first, const std::string& what) {
         if (!seen.insert(page).second || seen.size() > kMaxTdefPages)
             corrupt(what + ": its definition pages form a loop");
         PageRef ref = pager.pageOfType(page, kPageTdef, "part of the definition of " + what);
+        pages.push_back(page);
         const Bytes& p = *ref;
         if (buffer.empty())
             buffer = p;
@@ -71,10 +72,10 @@ std::size_t TableDef::fixedLength() const {
 TableDef readTableDef(Pager& pager, std::uint32_t page, const std::string& name) {
     const Layout& L = pager.layout();
     const std::string what = "table " + name + " (definition on " + pager.where(page) + ")";
-    Bytes buffer = assemble(pager, page, what);
+    TableDef t;
+    Bytes buffer = assemble(pager, page, what, t.definitionPages);
     View v(buffer, what);
 
-    TableDef t;
     t.name = name;
     t.page = page;
     t.numRows = v.u32(L.tdef.numRows);

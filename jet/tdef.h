@@ -37,6 +37,7 @@ struct Column {
 struct TableDef {
     std::string name;
     std::uint32_t page = 0;
+    std::vector<std::uint32_t> definitionPages;  // `page`, then its continuation pages in order
     std::uint8_t tableType = 0;
     std::uint32_t numRows = 0;
     std::uint16_t maxCols = 0;

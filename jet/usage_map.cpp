@@ -12,11 +12,10 @@ namespace {
 using Visit = std::function<bool(std::uint32_t)>;
 
 // Bit b of byte i (LSB first) stands for page firstPage + 8i + b. False when `visit` stopped.
-bool visitBits(ByteSpan bitmap, std::uint64_t firstPage, const Visit& visit) {
+bool visitBits(ByteSpan bitmap, std::uint64_t firstPage, const ClaimVisit& visit) {
     for (std::size_t i = 0; i < bitmap.size(); ++i) {
         for (unsigned bits = bitmap[i]; bits != 0; bits &= bits - 1) {
-            auto page = static_cast<std::uint32_t>(firstPage + 8 * i + static_cast<unsigned>(std::countr_zero(bits)));
-            if (!visit(page)) return false;
+            if (!visit(firstPage + 8 * i + static_cast<unsigned>(std::countr_zero(bits)))) return false;
         }
     }
     return true;
@@ -85,6 +84,13 @@ void forEachMappedPage(Pager& pager, RowPointer pointer, const std::string& what
     });
     if (last && *last >= pager.pageCount())
         pager.truncated(what + " names page " + std::to_string(*last) + ", " + pager.beyondTheEnd());
+    walk.parts([&](ByteSpan bitmap, std::uint64_t first) {
+        return visitBits(bitmap, first, [&](std::uint64_t page) { return visit(static_cast<std::uint32_t>(page)); });
+    });
+}
+
+void forEachClaimedPage(Pager& pager, RowPointer pointer, const std::string& what, const ClaimVisit& visit) {
+    MapWalk walk(pager, pointer, what);
     walk.parts([&](ByteSpan bitmap, std::uint64_t first) { return visitBits(bitmap, first, visit); });
 }
 

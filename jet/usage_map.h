@@ -25,6 +25,12 @@ StoredRow rowAtPointer(Pager& pager, RowPointer pointer, const std::string& what
 void forEachMappedPage(Pager& pager, RowPointer pointer, const std::string& what,
                        const std::function<bool(std::uint32_t)>& visit);
 
+// Calls `visit` for each page the map at `pointer` claims, ascending, whether or not the file has it,
+// until it returns false: for a check that reports what a map claims rather than refusing the file.
+// Throws FormatError when the map row or one of its bitmap pages cannot be read.
+using ClaimVisit = std::function<bool(std::uint64_t)>;
+void forEachClaimedPage(Pager& pager, RowPointer pointer, const std::string& what, const ClaimVisit& visit);
+
 // An inline map row (type 0, start page 0) holding `pages`, `bitmapBytes` long.
 Bytes buildInlineMap(const std::vector<std::uint32_t>& pages, std::size_t bitmapBytes);
 

@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 
+#include "jet/check.h"
+#include "jet/commit.h"
 #include "jet/database.h"
 #include "jet/text.h"
 #include "platform/platform.h"
@@ -87,7 +89,14 @@ public:
         if (!row || row->location != o.row->location)
             throw platform::Error("The current record of table " + o.table.name + " in " + platform::quoted(o.path) +
                                   " is no longer the first row; Refresh first");
-        jet::FirstRow updated = db.update(table, *row, changes);
+        jet::FirstRow updated = [&] {
+            try {
+                return db.update(table, *row, changes);
+            } catch (const jet::CommitError& e) {
+                if (e.restored()) throw;
+                throw jet::CommitError(std::string(e.what()) + ". " + jet::checkAdvice(o.path), false);
+            }
+        }();
         opened_->table = table;
         opened_->values = valuesOf(db, table, updated);
         opened_->row = std::move(updated);

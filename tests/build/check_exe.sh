@@ -4,6 +4,9 @@
 # versions and requests no execution level (so Windows virtualizes its writes under
 # Program Files as it does those of the subject programs), an icon of its own from 16 to 256
 # pixels and a version resource, under 1 MB, and without the memory benchmark's heap probe.
+# And the technicians' settingsdb.exe beside it: a 32-bit x86 console program that imports
+# Windows' own DLLs only (the C++ runtime linked in) and requests no execution level either, so
+# that it sees Variables.dor where the launcher and the subject programs do.
 # Usage: check_exe.sh [build folder or launcher.exe]   (default: build/windows)
 set -euo pipefail
 
@@ -27,38 +30,62 @@ pass() { echo "check_exe: ok: $*"; }
 # --- machine type: read from the PE header itself ---
 u32le() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
 u16le() { od -An -tx2 -j "$2" -N2 "$1" | tr -d ' '; }
-if [ "$(head -c2 "$exe")" != "MZ" ]; then
-  fail "$exe is not a Windows executable (no MZ header)"
-else
-  pe=$(u32le "$exe" 60)
-  signature=$(od -An -c -j "$pe" -N4 "$exe" | tr -d ' ')
-  machine=$(u16le "$exe" $((pe + 4)))
-  if [ "$signature" != 'PE\0\0' ]; then
-    fail "no PE signature at offset $pe"
-  elif [ "$machine" != "014c" ]; then
-    fail "machine type 0x$machine, expected 0x014c (i386)"
-  else
-    pass "machine type 0x014c (i386)"
+# check_machine EXE [SUBSYSTEM]: a PE file for i386; with SUBSYSTEM, of that subsystem (3: console).
+check_machine() {
+  local file=$1 subsystem=${2:-} name pe signature machine
+  name=$(basename "$file")
+  if [ "$(head -c2 "$file")" != "MZ" ]; then
+    fail "$file is not a Windows executable (no MZ header)"
+    return
   fi
-fi
+  pe=$(u32le "$file" 60)
+  signature=$(od -An -c -j "$pe" -N4 "$file" | tr -d ' ')
+  machine=$(u16le "$file" $((pe + 4)))
+  if [ "$signature" != 'PE\0\0' ]; then
+    fail "$name: no PE signature at offset $pe"
+  elif [ "$machine" != "014c" ]; then
+    fail "$name: machine type 0x$machine, expected 0x014c (i386)"
+  else
+    pass "$name: machine type 0x014c (i386)"
+  fi
+  if [ -n "$subsystem" ]; then
+    # The optional header's Subsystem field, 68 bytes into it (after the 4-byte signature and the 20-byte file header).
+    local got
+    got=$(u16le "$file" $((pe + 24 + 68)))
+    if [ "$got" = "$(printf '%04x' "$subsystem")" ]; then
+      pass "$name: subsystem $subsystem (console)"
+    else
+      fail "$name: subsystem 0x$got, expected $subsystem (console): a technician's command prompt would not show its output"
+    fi
+  fi
+}
+check_machine "$exe"
 
 # --- imports: Windows system DLLs only ---
 allowed='^(kernel32|user32|gdi32|msimg32|winmm|imm32|shell32|ole32|oleaut32|comctl32|comdlg32|advapi32|shlwapi|uxtheme|msvcrt|ucrtbase|version|ws2_32|api-ms-win-.*|ext-ms-win-.*)\.dll$'
-imports=$("$OBJDUMP" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name:[[:space:]]*//p' | tr 'A-Z' 'a-z' | sort -u)
-if [ -z "$imports" ]; then
-  fail "no imported DLLs found (objdump could not read $exe?)"
-fi
-for dll in $imports; do
-  if [[ "$dll" =~ $allowed ]]; then
-    pass "imports $dll"
-  else
-    fail "imports $dll, which is not a Windows system DLL (link statically)"
+check_imports() {
+  local file=$1 name imports dll
+  name=$(basename "$file")
+  imports=$("$OBJDUMP" -p "$file" | sed -n 's/^[[:space:]]*DLL Name:[[:space:]]*//p' | tr 'A-Z' 'a-z' | sort -u)
+  if [ -z "$imports" ]; then
+    fail "$name: no imported DLLs found (objdump could not read $file?)"
   fi
-done
+  for dll in $imports; do
+    if [[ "$dll" =~ $allowed ]]; then
+      pass "$name imports $dll"
+    else
+      fail "$name imports $dll, which is not a Windows system DLL (link statically)"
+    fi
+  done
+}
+check_imports "$exe"
+
+# The embedded manifest, as plain text without comments; empty when there is none.
+manifest_of() { strings -a -n 4 "$1" | sed -n '/<assembly[[:space:]>]/,/<\/assembly>/p' | perl -0pe 's/<!--.*?-->//gs'; }
 
 # --- manifest ---
 # The manifest is stored as plain text in the resources; comments in it do not count.
-manifest=$(strings -a -n 4 "$exe" | sed -n '/<assembly[[:space:]>]/,/<\/assembly>/p' | perl -0pe 's/<!--.*?-->//gs')
+manifest=$(manifest_of "$exe")
 if [ -z "$manifest" ]; then
   fail "no embedded manifest"
 else
@@ -145,6 +172,25 @@ if [ "$size" -lt "$limit" ]; then
 else
   fail "size $size bytes, not under $limit: see what the link brings in (-Wl,-Map) before raising the limit"
 fi
+# --- settingsdb.exe, the technicians' tool ---
+if [ -d "$target" ]; then
+  tool=$(find "$target" -name settingsdb.exe -type f | head -1)
+else
+  tool=$(dirname "$exe")/tools/settingsdb/settingsdb.exe
+fi
+if [ -z "$tool" ] || [ ! -f "$tool" ]; then
+  fail "no settingsdb.exe beside $exe (build it with: cmake --build --preset windows)"
+else
+  check_machine "$tool" 3
+  check_imports "$tool"
+  if grep -q '<requestedExecutionLevel' <<<"$(manifest_of "$tool")"; then
+    fail "settingsdb.exe: its manifest has a requestedExecutionLevel: Windows would show it another Variables.dor than the launcher's"
+  else
+    pass "settingsdb.exe: no requestedExecutionLevel"
+  fi
+  echo "check_exe: $tool is $(stat -c %s "$tool") bytes"
+fi
+
 if [ "$failures" -gt 0 ]; then
   echo "check_exe: $failures check(s) FAILED" >&2
   exit 1

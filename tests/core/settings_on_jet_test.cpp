@@ -6,6 +6,7 @@
 
 #include "app/error_report.h"
 #include "jet/builder.h"
+#include "jet/check.h"
 #include "jet/database.h"
 #include "platform/fake/memory_file.h"
 #include "support.h"
@@ -197,6 +198,28 @@ TEST(SettingsOnJet, AHandOffWhoseCommitFailsIsReportedStartsNothingAndLeavesTheR
             EXPECT_EQ(run.machine.faults(kDatabase).writes, 2);  // the new page, then the old one back
             EXPECT_EQ(run.machine.fileBytes(kDatabase), before);
         }
+    }
+}
+
+// A hand-off whose page write stops half-way and whose old page cannot be put back either: the
+// message says the file needs attention and what to run to see what is wrong, and that check finds
+// the half-written page.
+TEST(SettingsOnJet, AHandOffThatMayHaveDamagedTheFileNamesTheCheckToRun) {
+    for (jet::Version version : {jet::Version::Jet3, jet::Version::Jet4}) {
+        SCOPED_TRACE(version == jet::Version::Jet3 ? "Jet 3" : "Jet 4");
+        JetLaunch run(version, false);
+        ASSERT_FALSE(run.launch.start());
+        run.machine.faults(kDatabase).tearWrite(1).failWrite(2);
+        EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 1);
+        ASSERT_EQ(run.machine.messages.size(), 1u);
+        const std::string& text = run.machine.messages[0].text;
+        EXPECT_NE(text.find(" may be damaged, and the file needs attention. To see what is wrong with it, run: settingsdb check \"" +
+                            kDatabase + "\""),
+                  std::string::npos)
+            << text;
+        EXPECT_TRUE(run.machine.programStarts.empty());
+        fake::MemoryFile file(run.machine.fileBytes(kDatabase));
+        EXPECT_FALSE(jet::checkDatabase(file, kDatabase, kPassword).sound());
     }
 }
 

@@ -2,16 +2,16 @@
 # End-to-end tests of the built launcher under Wine.
 #
 # usage: tests/e2e/run.sh [--desktop] [SCENARIO...]
-#   default: all: install foundation download cd cd_failures second_start typed accessibility
+#   default: all: install foundation download cd cd_failures second_start typed accessibility technician
 #   --desktop  runs them inside Wine's virtual desktop (explorer /desktop), which manages focus,
 #              activation and z-order as Windows does and has a taskbar, and adds the taskbar
 #              scenario; without it, Wine's windows are plain X windows on a bare X server
 #
 # E2E_ONLY=REGEX runs only the tests whose name matches (an extended regular expression), e.g.
 #   E2E_ONLY='drive picker' tests/e2e/run.sh cd
-# Builds nothing: takes launcher.exe and the intro stand-in from build/windows and the
-# settingsdb and design_dump tools from build/host (override with LAUNCHER_EXE, INTRO_EXE,
-# SETTINGSDB, DESIGN_DUMP).
+# Builds nothing: takes launcher.exe, the intro stand-in and settingsdb.exe from build/windows and
+# the settingsdb and design_dump tools from build/host (override with LAUNCHER_EXE, INTRO_EXE,
+# SETTINGSDB_EXE, SETTINGSDB, DESIGN_DUMP).
 # Screenshots and logs: artifacts/e2e/. E2E_KEEP=1 keeps the Wine prefix for a look after.
 # Ends with "N passed, M failed"; the exit status is non-zero when anything failed.
 set -o pipefail
@@ -20,7 +20,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib.sh
 source "$here/lib.sh"
 
-all=(install foundation download cd cd_failures second_start typed accessibility)
+all=(install foundation download cd cd_failures second_start typed accessibility technician)
 if [ "${1:-}" = --desktop ]; then
   export E2E_DESKTOP=1
   shift

@@ -1,8 +1,9 @@
-// libFuzzer target: opens a mutated database (without a password, or with the one the sample file
-// that has a password uses), reads every table's first row and edits it with texts that typed
-// columns convert or refuse, with one I/O fault armed by the input's hash. Any error must surface
-// as an exception; a crash, hang, access outside the file, an edit that fails yet changes the
-// file, or a committed row that reads back otherwise than the engine said it stored is a finding.
+// libFuzzer target: checks a mutated database whole, then opens it (without a password, or with
+// the one the sample file that has a password uses), reads every table's first row and edits it
+// with texts that typed columns convert or refuse, with one I/O fault armed by the input's hash.
+// Any error must surface as an exception; a crash, hang, access outside the file, a check that
+// writes or calls sound a file the engine then refuses to read, an edit that fails yet changes
+// the file, or a committed row that reads back otherwise than the engine said it stored is a finding.
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "jet/check.h"
 #include "jet/database.h"
 #include "platform/fake/memory_file.h"
 
@@ -53,11 +55,42 @@ std::unique_ptr<jet::Database> open(fake::MemoryFile& file, std::string& passwor
     }
 }
 
+// The whole-file check, with the password the file takes; nullopt when it takes neither.
+std::optional<jet::CheckReport> check(fake::MemoryFile& file) {
+    for (const char* password : {"", kSamplePassword}) {
+        try {
+            return jet::checkDatabase(file, "fuzz.mdb", password);
+        } catch (const jet::PasswordError&) {
+        }
+    }
+    return std::nullopt;
+}
+
+// Every table's first row and each of its values, as show reads them.
+void readAll(fake::MemoryFile& file) {
+    std::string password;
+    auto db = open(file, password);
+    for (const std::string& name : db->tableNames()) {
+        const jet::TableDef t = db->table(name);
+        if (auto row = db->firstRow(t))
+            for (const auto& c : t.columns) (void)db->value(t, *row, c);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fake::MemoryFile file(fake::FileBytes(data, data + size), "fuzz.mdb");
     file.abortOnWritePastEnd();  // the engine writes whole pages inside the file; anything else is a bug
+    const auto report = check(file);
+    if (file.faults().writes != 0 || file.faults().flushes != 0) std::abort();
+    if (report && report->sound()) {
+        try {
+            readAll(file);
+        } catch (const platform::Error&) {
+            std::abort();  // the check missed what the engine refuses
+        }
+    }
     bool armed = false;
     try {
         std::string password;

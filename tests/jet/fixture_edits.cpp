@@ -91,6 +91,13 @@ MemoChains fileWithMemoChains(jet::Version version, const std::vector<std::strin
     const jet::Bytes page = jet::buildDataPage(L, t.page, rows);
     std::copy(page.begin(), page.end(), file.begin() + static_cast<std::ptrdiff_t>(rowPage * L.pageSize));
     jet::put32(file, t.page * L.pageSize + L.tdef.numRows, static_cast<std::uint32_t>(rows.size()));
+    // The global usage map (an inline map from page 0, row 0 of page 1) marks the new pages in use.
+    const std::size_t mapRow = 1 * L.pageSize + (jet::View(file, "global map").u16(1 * L.pageSize + L.data.rowTable) & jet::kRowOffsetMask);
+    const std::size_t bitmapEnd = 2 * L.pageSize;
+    for (const auto& chain : out.chains)
+        for (std::uint32_t p : chain)
+            if (mapRow + jet::kInlineMapBitmap + p / 8 < bitmapEnd)
+                file[mapRow + jet::kInlineMapBitmap + p / 8] &= static_cast<std::uint8_t>(~(1u << (p % 8)));
     return out;
 }
 

@@ -223,3 +223,33 @@ TEST(SettingsdbTyped, CreateMakesTheColumnsNamedAndSetConvertsOrRefusesWithExit1
     ASSERT_EQ(run({"set", file, "TermSelected= 2 ", "CDDriveSpecified=1", "CDDrive=E", "Installed=2006-09-04"}).code, 0);
     EXPECT_EQ(run({"show", file}).out, "ID=1\nTermSelected=2\nCDDriveSpecified=1\nCDDrive=E\nInstalled=2006-09-04 00:00:00\n");
 }
+
+// check's lines and summary, and its three answers: sound, problems found, nothing checked.
+TEST_F(Settingsdb, CheckSaysWhetherTheFileIsSoundAndChangesNothing) {
+    ASSERT_EQ(set({"CDPath=E:\\"}).code, 0);
+    const Result sound = run({"check", file, "--password", "pw"});
+    EXPECT_EQ(sound.code, 0);
+    EXPECT_EQ(sound.out, "\"" + file + "\" is sound: 7 pages, 2 tables, 11 rows and 0 long values checked\n");
+    EXPECT_EQ(sound.err, "");
+
+    // The record's row cut short by a torn write: its page's row table still gives the old length.
+    auto bytes = readAll(file);
+    bytes[6 * 2048 + 10] = static_cast<std::uint8_t>(bytes[6 * 2048 + 10] + 8);
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                   static_cast<std::streamsize>(bytes.size()));
+    const Result damaged = run({"check", file, "--password", "pw"});
+    EXPECT_EQ(damaged.code, 1);
+    EXPECT_EQ(damaged.out, "page 6, table Variables: it records 2021 bytes of free space, its rows leave 2029\n"
+                           "page 6, table Variables: row 0: variable-column table larger than the row\n"
+                           "\"" + file + "\" is damaged: 2 problems found (7 pages, 2 tables, 11 rows and 0 long values checked)\n");
+    EXPECT_EQ(readAll(file), bytes);
+
+    const Result password = run({"check", file, "--password", "wrong"});
+    EXPECT_EQ(password.code, 2);
+    EXPECT_EQ(password.out, "");
+    EXPECT_EQ(password.err, "settingsdb: Not a valid password for \"" + file +
+                                "\": nothing was checked (give the database's password with --password)\n");
+    EXPECT_EQ(run({"check", folder.path("none.dor")}).code, 1);
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"check"}, {"check", file, "--table", "Variables"}})
+        EXPECT_EQ(run(wrong).code, 2);
+}

@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "build_constants.h"
+#include "check_command.h"
 #include "jet/builder.h"
+#include "jet/check.h"
 #include "jet/commit.h"
 #include "jet/database.h"
 #include "jet/text.h"
@@ -23,6 +25,7 @@ constexpr const char* kUsage =
     "usage: settingsdb show FILE [--table T] [--password P] [--json]\n"
     "       settingsdb set FILE COLUMN=VALUE... [--null COLUMN]... [--table T] [--password P] [--system]\n"
     "       settingsdb create FILE [--jet3|--jet4] [--password P] [--column NAME:TYPE]...\n"
+    "       settingsdb check FILE [--password P]\n"
     "       settingsdb --help\n"
     "show prints the first row of the table, one COLUMN=VALUE line per column (a NULL value prints\n"
     "the column name alone). A value that holds a control character (a line break, a tab, ...) or\n"
@@ -42,9 +45,13 @@ constexpr const char* kUsage =
     "set converts each text for its column's type: Yes/No takes True, Yes, On or a number other than\n"
     "0 for Yes and False, No, Off or 0 for No; numbers take \".\" as the decimal point and round\n"
     "halves to even; Date/Time takes YYYY-MM-DD or YYYY-MM-DD HH:MM:SS.\n"
+    "check reads the whole file and says whether it is sound: its header, every page, every table's\n"
+    "definition and page maps, every row and the long values rows point to. It prints one line per\n"
+    "problem (page, table, what is wrong), then a summary. It changes nothing.\n"
     "The table defaults to Variables, the password to the settings password.\n"
     "Exit status: 0 done; 1 failed, the file unchanged; 2 wrong usage; 3 failed, and the file may be\n"
-    "damaged (the message says which).\n";
+    "damaged (the message says which). check: 0 sound; 1 problems found, or the file cannot be read;\n"
+    "2 wrong usage, or a password the file does not take.\n";
 
 // Exit status of a failure that may have left the file damaged.
 constexpr int kFileNeedsAttention = 3;
@@ -72,7 +79,7 @@ Options parse(const std::vector<std::string>& args) {
     if (args.empty()) throw UsageError("no command given");
     Options o;
     o.command = args[0];
-    if (o.command != "show" && o.command != "set" && o.command != "create")
+    if (o.command != "show" && o.command != "set" && o.command != "create" && o.command != "check")
         throw UsageError("unknown command \"" + o.command + "\"");
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -80,7 +87,7 @@ Options parse(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
             return args[++i];
         };
-        if (a == "--table" && o.command != "create") {
+        if (a == "--table" && (o.command == "show" || o.command == "set")) {
             o.table = value();
         } else if (a == "--password") {
             o.password = value();
@@ -159,7 +166,12 @@ int set(const Options& o, std::ostream& out, std::ostream& err) {
                          ": it belongs to the database engine (give --system to change it all the same)");
     auto row = db.firstRow(table);
     if (!row) throw jet::Error("No current record: table " + table.name + " of " + platform::quoted(o.file) + " has no rows");
-    db.update(table, *row, o.changes);
+    try {
+        db.update(table, *row, o.changes);
+    } catch (const jet::CommitError& e) {
+        if (e.restored()) throw;
+        throw jet::CommitError(std::string(e.what()) + ". " + jet::checkAdvice(o.file), false);
+    }
     out << "Updated " << o.changes.size() << " column(s) of table " << table.name << "\n";
     if (db.leftUndone()) err << "settingsdb: " << *db.leftUndone() << "\n";
     return 0;
@@ -201,6 +213,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         Options o = parse(args);
         if (o.command == "show") return show(o, out);
         if (o.command == "set") return set(o, out, err);
+        if (o.command == "check") return checkFile(o.file, o.password, out, err);
         return create(o, out);
     } catch (const UsageError& e) {
         err << "settingsdb: " << e.what() << "\n" << kUsage;

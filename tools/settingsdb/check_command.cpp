@@ -1,0 +1,43 @@
+#include "check_command.h"
+
+#include "jet/check.h"
+#include "jet/error.h"
+#include "platform/error.h"
+#include "platform/file.h"
+
+namespace settingsdb {
+
+namespace {
+
+std::string counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+int checkFile(const std::string& path, const std::string& password, std::ostream& out, std::ostream& err) {
+    jet::CheckReport report;
+    try {
+        auto file = platform::openNativeFile(path, platform::FileAccess::Read);
+        report = jet::checkDatabase(*file, path, password);
+    } catch (const jet::PasswordError& e) {
+        err << "settingsdb: " << e.what() << ": nothing was checked (give the database's password with --password)\n";
+        return 2;
+    }
+    for (const jet::CheckProblem& p : report.problems) out << jet::describe(p) << "\n";
+    const std::string counts = counted(report.pages, "page", "pages") + ", " + counted(report.tables, "table", "tables") +
+                               ", " + counted(report.rows, "row", "rows") + " and " +
+                               counted(report.longValues, "long value", "long values") + " checked";
+    if (report.sound()) {
+        out << platform::quoted(path) << " is sound: " << counts << "\n";
+    } else {
+        out << platform::quoted(path) << " is damaged: " << (report.complete ? "" : "the check stopped after ")
+            << counted(report.problems.size(), "problem", "problems") << (report.complete ? " found" : "") << " ("
+            << counts << ")\n";
+    }
+    out.flush();
+    if (!out) throw platform::Error("Cannot write the report on " + platform::quoted(path) + " to the output");
+    return report.sound() ? 0 : 1;
+}
+
+}  // namespace settingsdb
