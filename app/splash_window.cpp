@@ -17,6 +17,8 @@ void FrmFirstSplash::Load() {
     window_->setMousePointer(platform::MousePointer::Hourglass);
     try {
         DeriveLaunchConfig();
+        // Not a failure to carry on from: the course beside us, outside the install folder, is
+        // said as such, and start-up ends there.
         refuseMisplacedCourse(context_.platform, context_.config);
         window_->setPicture(context_.platform.loadPicture(context_.config.installDir + "ELogo.jpg"));
     } catch (const platform::Error&) {

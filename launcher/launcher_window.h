@@ -9,8 +9,8 @@
 #include "app/mod_all_projects.h"
 #include "cd/cd_location.h"
 #include "launcher/design.h"
-#include "settings/settings_record.h"
 #include "settings/data_source.h"
+#include "settings/settings_record.h"
 
 namespace launcher {
 
