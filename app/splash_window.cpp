@@ -1,6 +1,7 @@
 #include "app/splash_window.h"
 
 #include "app/app_title.h"
+#include "app/install_folder.h"
 #include "app/mod_all_projects.h"
 
 namespace app {
@@ -16,6 +17,9 @@ void FrmFirstSplash::Load() {
     window_->setMousePointer(platform::MousePointer::Hourglass);
     try {
         DeriveLaunchConfig();
+        // Not a failure to carry on from: the course beside us, outside the install folder, is
+        // said as such, and start-up ends there.
+        refuseMisplacedCourse(context_.platform, context_.config);
         window_->setPicture(context_.platform.loadPicture(context_.config.installDir + "ELogo.jpg"));
     } catch (const platform::Error&) {
         // The message does not name the cause: start-up carries on as far as it can. The splash is

@@ -156,14 +156,14 @@ ControlSet::Visibility ControlSet::setVisible(Id id, bool visible, bool focused)
 bool ControlSet::askFirstFocus(bool focusOnWindow) {
     // Settled once the core is done showing and hiding: the first control then is the first in tab
     // order of all that are up, not the first one shown.
-    if (!navigates_ || focusRequested_ || !focusOnWindow) return false;
+    if (!navigates_ || focusRequested_ || !focusOnWindow || minimised_) return false;
     focusRequested_ = true;
     return true;
 }
 
 std::optional<ControlSet::Id> ControlSet::firstFocus(bool focusOnWindow) {
     focusRequested_ = false;
-    if (!focusOnWindow) return std::nullopt;
+    if (!focusOnWindow || minimised_) return std::nullopt;
     for (Id id : tabOrder()) {
         const Control& c = controls_[id];
         if (c.takesFocus && c.visible) return id;
@@ -175,9 +175,22 @@ void ControlSet::deactivated(std::optional<Id> focused) {
     if (navigates_) savedFocus_ = focused;
 }
 
-std::optional<ControlSet::Id> ControlSet::focusOnActivation() const {
-    if (!navigates_ || !savedFocus_ || !controls_[*savedFocus_].visible) return std::nullopt;
-    return savedFocus_;
+ControlSet::Activation ControlSet::activated(bool minimised) {
+    minimised_ = minimised;
+    Activation activation;
+    if (!navigates_ || minimised) return activation;
+    if (savedFocus_ && controls_[*savedFocus_].visible)
+        activation.control = savedFocus_;
+    else
+        activation.focusWindow = true;
+    return activation;
+}
+
+ControlSet::Activation ControlSet::minimised(bool minimised, bool active) {
+    const bool cameBack = minimised_ && !minimised;
+    minimised_ = minimised;
+    if (!cameBack || !active) return {};
+    return activated(false);
 }
 
 bool ControlSet::setHovered(Id id, bool hovered) {

@@ -96,19 +96,31 @@ public:
     // --- the keyboard focus ---
     // A control came up or went, or the window got the focus itself: true when the backend should
     // post itself a request to give the first control the focus, once the core is done showing
-    // and hiding (`focusOnWindow`: the window itself has the focus). At most one waits at a time.
+    // and hiding (`focusOnWindow`: the window itself has the focus). At most one waits at a time,
+    // and none while the window is minimised.
     bool askFirstFocus(bool focusOnWindow);
     // The request arrives: the control to give the focus, as a form gives its first control the
     // focus: the first in tab order that is made, up and a Tab stop. None when the focus moved
-    // elsewhere meanwhile.
+    // elsewhere meanwhile, or the window was minimised.
     std::optional<Id> firstFocus(bool focusOnWindow);
     // The window is deactivated with the focus inside it: on `focused`, or on something of the
     // window that is none of its controls. As a dialog box does, the control keeps the focus
     // across the visit elsewhere.
     void deactivated(std::optional<Id> focused);
-    // The window is activated: the control to give the focus back to, if it is still up. None:
-    // the window takes the focus, and askFirstFocus() follows.
-    std::optional<Id> focusOnActivation() const;
+    // Where the keyboard focus goes as the window becomes active.
+    struct Activation {
+        // This control takes it back: it had it when the window was deactivated and is still up.
+        std::optional<Id> control;
+        // Otherwise the window takes it, and askFirstFocus() follows.
+        bool focusWindow = false;
+    };
+    // The window is activated; `minimised`: while minimised, as the system may activate a window
+    // before it restores it. A minimised window gives nothing the focus (neither rule above): Enter
+    // would press a button no one sees. Its focus is settled as it comes back.
+    Activation activated(bool minimised);
+    // The window was minimised (true) or came back from it (false). Coming back `active`, the focus
+    // goes where an activation would have put it; otherwise nowhere yet.
+    Activation minimised(bool minimised, bool active);
 
     // --- how a picture button looks ---
     enum class Look {
@@ -141,6 +153,7 @@ private:
     bool stackPending_ = false;
     bool focusRequested_ = false;
     std::optional<Id> savedFocus_;
+    bool minimised_ = false;
     int backgroundWidth_ = 0, backgroundHeight_ = 0;
     unsigned background_ = 0;  // counts the pictures given
     bool fitted_ = false;

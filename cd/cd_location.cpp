@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "cd/term_marker.h"
+#include "platform/aside.h"
 
 namespace cd {
 
@@ -45,7 +46,7 @@ CdLocation::PassOutcome CdLocation::discoveryPass() {
         if (!drive.cdrom()) continue;
         const std::string letter(1, drive.letter);
         try {
-            probeResult_ = machine_.matchNormalFile(letter + ":\\" + marker);
+            probeResult_ = match(letter + ":\\" + marker);
         } catch (const std::exception&) {
             continue;  // no disc, not ready or unreadable: not this drive
         }
@@ -69,9 +70,15 @@ CdLocation::PassOutcome CdLocation::discoveryPass() {
     return PassOutcome::Done;
 }
 
+std::string CdLocation::match(const std::string& path) {
+    // A scratched disc or one spinning up keeps the probe waiting for tens of seconds: the window
+    // answers the system meanwhile, with the hourglass up and the user's input held back.
+    return platform::runAside<std::string>(machine_, [&machine = machine_, path] { return machine.matchNormalFile(path); });
+}
+
 std::string CdLocation::probe(const std::string& path) {
     try {
-        return machine_.matchNormalFile(path);
+        return match(path);
     } catch (const platform::Error& e) {
         throw DriveUnreadable(e.what());
     }

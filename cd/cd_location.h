@@ -17,7 +17,8 @@ public:
     virtual void layOutMenu() = 0;
     virtual void showDrivePicker() = 0;
     virtual void showMessage(const std::string& text, platform::MessageIcon icon) = 0;
-    // Writes these columns into the settings record with the detection write sequence.
+    // Writes these columns into the settings record with the detection write sequence. The user
+    // may give up waiting for a file another program holds: the record then stays as it was.
     virtual void recordDrive(const settings::ColumnValues& columns) = 0;
     virtual void showArrowPointer() = 0;
 
@@ -52,6 +53,8 @@ private:
     PassOutcome discoveryPass();
     // One detection pass on cdDrive; Rescan when it found no marker and the user asked to try again.
     PassOutcome detectionPass();
+    // A directory match, made off the window's thread.
+    std::string match(const std::string& path);
     // A marker probe; a drive that cannot be read throws an error of its own kind.
     std::string probe(const std::string& path);
     // Repeats discovery as long as the passes ask for it, without nesting.

@@ -1,5 +1,6 @@
 // The window's side of CD location: the drive picker and its OK button, messages, the record.
 #include <exception>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -11,20 +12,47 @@ namespace launcher {
 
 namespace {
 
-// A network drive whose server is gone, a disc spinning up or a card reader can keep the window
-// waiting for seconds when asked for its label; those show their letter alone.
-bool labelAnswersAtOnce(platform::DriveType type) {
-    return type == platform::DriveType::Fixed || type == platform::DriveType::RamDisk;
+// A network drive whose server is gone, a disc spinning up or a card reader can keep whoever asks
+// for its label waiting for seconds; removable and network drives show their letter alone.
+bool labelWorthAsking(platform::DriveType type) {
+    return type == platform::DriveType::Fixed || type == platform::DriveType::RamDisk ||
+           type == platform::DriveType::CdRom;
 }
+
+// How long the picker waits for the labels before it comes up: an empty CD-ROM drive answers "not
+// ready" at once, a disc that is there within this; a later label is filled in when it comes.
+constexpr double kLabelWaitSeconds = 0.5;
 
 }  // namespace
 
 void FrmTavSci32::fillDriveList() {
     platform::Platform& machine = context_.platform;
-    std::vector<platform::DriveListEntry> entries;
-    for (const platform::DriveInfo& drive : machine.drives())
-        entries.push_back({drive.letter, labelAnswersAtOnce(drive.type) ? machine.volumeLabel(drive.letter) : ""});
-    DrvList_->setDrives(entries);
+    // Shared with the queries, which may come back long after the list is up.
+    struct Labels {
+        std::vector<platform::DriveListEntry> entries;
+        std::vector<std::string> answers;  // each written by its own query, read once it has come back
+        std::size_t outstanding = 0;
+        bool listed = false;
+    };
+    auto labels = std::make_shared<Labels>();
+    const std::vector<platform::DriveInfo> drives = machine.drives();
+    for (const platform::DriveInfo& drive : drives) labels->entries.push_back({drive.letter, ""});
+    labels->answers.resize(drives.size());
+    const unsigned round = ++driveListRound_;
+    for (std::size_t i = 0; i < drives.size(); ++i) {
+        if (!labelWorthAsking(drives[i].type)) continue;
+        ++labels->outstanding;
+        machine.startAside([&machine, labels, i, letter = drives[i].letter] { labels->answers[i] = machine.volumeLabel(letter); },
+                           [this, labels, i, round] {
+                               --labels->outstanding;
+                               labels->entries[i].label = labels->answers[i];
+                               if (labels->listed && round == driveListRound_ && !labels->answers[i].empty())
+                                   DrvList_->setLabel(labels->entries[i].letter, labels->answers[i]);
+                           });
+    }
+    machine.waitHoldingInput(kLabelWaitSeconds, [&labels] { return labels->outstanding == 0; });
+    labels->listed = true;
+    DrvList_->setDrives(labels->entries);
 }
 
 void FrmTavSci32::showDrivePicker() {
@@ -60,9 +88,9 @@ void FrmTavSci32::showMessage(const std::string& text, platform::MessageIcon ico
 void FrmTavSci32::recordDrive(const settings::ColumnValues& columns) {
     // The menu is laid out: the pupil sees it while the record is written and flushed.
     window_->repaintNow();
-    shell_.UseSettingsPassword();
-    settings::writeSettings(*Variables_, settings::Writer::CdDetection, config_.installDir, config_.dbPassword, columns);
-    RefreshBoundTextBoxes();
+    // Given up while another program held the file: the user knows, and the hand-off records the
+    // drive with the subject.
+    writeRecord(settings::Writer::CdDetection, columns);
 }
 
 void FrmTavSci32::showArrowPointer() { window_->setMousePointer(platform::MousePointer::Arrow); }

@@ -32,9 +32,11 @@ void FrmTavSci32::UpdateVariables() {
             columns.emplace_back("CDDrive", config_.cdDrive);
             columns.emplace_back("CDDriveSpecified", "1");
         }
-        shell_.UseSettingsPassword();
-        settings::writeSettings(*Variables_, settings::Writer::HandOff, config_.installDir, config_.dbPassword, columns);
-        RefreshBoundTextBoxes();
+        if (!writeRecord(settings::Writer::HandOff, columns)) {
+            // The user gave up waiting for the settings file: the choice is theirs to make again.
+            window_->setMousePointer(platform::MousePointer::Arrow);
+            return;
+        }
         WaitAboutOneSecond();
         shell_.ShowTaskbar();
         if (config_.launchFromInstallDir == app::kTrue)

@@ -59,6 +59,7 @@ FrmTavSci32::FrmTavSci32(app::AppContext& context)
     Timer1_ = &window_->addTimer(false, 0);
     Timer1_->onTick = app::guardedHandler(machine, *window_, [this] { Timer1Tick(); });
     window_->onCloseRequest = app::guardedHandler(machine, *window_, [this] { Unload(); });
+    window_->onScreenChange = app::guardedHandler(machine, *window_, [this] { ScreenChanged(); });
     Variables_->RecordSource = settings::kTable;
     Load();
 }
@@ -98,6 +99,12 @@ void FrmTavSci32::WinFullScrn() {
     const int cx = context_.platform.screenWidth();
     const int cy = context_.platform.screenHeight();
     window_->placeOnTop(0, 0, cx, cy);
+}
+
+void FrmTavSci32::ScreenChanged() {
+    // A projector plugged in, a remote session at another size: the window covers the primary
+    // screen again and its design is laid out for the new size, as at load.
+    WinFullScrn();
 }
 
 void FrmTavSci32::Timer0Tick() {

@@ -10,6 +10,7 @@
 #include "cd/cd_location.h"
 #include "launcher/design.h"
 #include "settings/data_source.h"
+#include "settings/settings_record.h"
 
 namespace launcher {
 
@@ -23,7 +24,9 @@ public:
 
     // Methods of the window.
     void SelectSubject();
-    void UpdateVariables();  // ends the process; never returns
+    // Ends the process, unless the user gives up waiting for a settings file that another program
+    // holds: then it returns with the menu up and nothing recorded or started.
+    void UpdateVariables();
     void CheckCDDrive() { cdLocation_.CheckCDDrive(); }
     void DetectCDFile() { cdLocation_.DetectCDFile(); }
     void WinFullScrn();
@@ -39,6 +42,11 @@ private:
     void fillDriveList();
     void RefreshBoundTextBoxes();
     void WaitAboutOneSecond();
+    void ScreenChanged();
+    // Writes the settings record with the writer's sequence. While another program holds the file
+    // it tries again, quietly for a moment, then asking the user to close that program: true once
+    // written, false when the user gave up (the record as it was).
+    bool writeRecord(settings::Writer writer, const settings::ColumnValues& columns);
 
     // cd::CdLocationHost
     void layOutMenu() override { SelectSubject(); }
@@ -61,6 +69,7 @@ private:
     platform::Timer* Timer1_ = nullptr;
     std::unique_ptr<settings::DataSource> Variables_;
     cd::CdLocation cdLocation_;
+    unsigned driveListRound_ = 0;  // each filling of the drive list; late labels of an earlier one are dropped
 };
 
 // The level's numeric value; a level that is not a number is an error naming it.
@@ -68,5 +77,8 @@ double levelValue(const std::string& level);
 
 // The window's caption up to the edition, e.g. "Tavimo Vizirod 5 Tutorelle 2006".
 std::string captionPrefix(const std::string& levelSelected, const std::string& productCode);
+
+// What the user is asked while another program holds the settings file at `path`.
+std::string fileInUseMessage(const std::string& path);
 
 }  // namespace launcher

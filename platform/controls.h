@@ -74,6 +74,8 @@ class DriveList : public Control {
 public:
     // Replaces the entries; the process's current drive becomes the current entry.
     virtual void setDrives(const std::vector<DriveListEntry>& drives) = 0;
+    // Gives the drive's entry this label; the current entry stays the current one.
+    virtual void setLabel(char letter, const std::string& label) = 0;
     // The current entry's text.
     virtual std::string drive() const = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 // Everything the core needs of the machine. The Win32 backend and the fake backend implement it.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,10 @@
 
 namespace platform {
 
-enum class MessageIcon { None, Stop };
+enum class MessageIcon { None, Warning, Stop };
+// The buttons a message box offers, and the one the user pressed.
+enum class MessageButtons { Ok, RetryCancel };
+enum class MessageAnswer { Ok, Retry, Cancel };
 
 class Platform {
 public:
@@ -27,6 +31,10 @@ public:
     // The drive's volume label; "" when it has none or does not answer. The caller waits for the
     // drive: a network drive whose server is gone or a disc spinning up can take seconds.
     virtual std::string volumeLabel(char letter) = 0;
+    // Whether the folder exists (a path without or with its trailing backslash).
+    virtual bool folderExists(const std::string& path) = 0;
+    // The folder this program's own file lies in, with a trailing backslash.
+    virtual std::string programFolder() = 0;
     // "" gives the empty picture (null). Missing or undecodable files throw Error naming the path.
     virtual Picture loadPicture(const std::string& path) = 0;
 
@@ -35,11 +43,11 @@ public:
 
     // --- windows and events ---
     virtual std::unique_ptr<Window> createWindow(const WindowOptions& options) = 0;
-    // System message box with a single OK button; returns when the user closed it. It is owned by
-    // `owner`, which stays disabled and beneath it while it is up; without an owner it is modal to
-    // every window of the program.
-    virtual void messageBox(const Window* owner, const std::string& text, const std::string& caption,
-                            MessageIcon icon) = 0;
+    // System message box; returns the button the user closed it with (closing it otherwise counts
+    // as Cancel where there is one). It is owned by `owner`, which stays disabled and beneath it
+    // while it is up; without an owner it is modal to every window of the program.
+    virtual MessageAnswer messageBox(const Window* owner, const std::string& text, const std::string& caption,
+                                     MessageIcon icon, MessageButtons buttons = MessageButtons::Ok) = 0;
     // Processes every pending window event once, then returns.
     virtual void pumpEvents() = 0;
     // Sleeps until a window event is pending or `maxSeconds` have passed, then processes every
@@ -47,6 +55,18 @@ public:
     virtual void waitForEvents(double maxSeconds) = 0;
     // Runs the window event loop; returns only if the loop ends without the process ending.
     virtual void runEventLoop() = 0;
+    // --- calls that may keep their caller waiting (a drive that is slow to answer) ---
+    // Starts `work` on a thread of its own and returns at once. `then` runs on the window thread
+    // once the work has ended, from the next processing of window events (the event loop, a pump,
+    // a wait, a message box's own loop). Until then `work` may touch no window and nothing else
+    // the window thread uses.
+    virtual void startAside(std::function<void()> work, std::function<void()> then) = 0;
+    // Processes window events, sleeping while there are none, until `done()` holds or `maxSeconds`
+    // have passed (infinity: no limit), and returns done(). Meanwhile the program's windows answer
+    // the system (painting, activation, a change of screen) and what startAside finished comes in,
+    // but the user is held back: mouse and keyboard input to the program's windows is dropped.
+    virtual bool waitHoldingInput(double maxSeconds, const std::function<bool()>& done) = 0;
+
     // Primary screen size in pixels (GetSystemMetrics SM_CXSCREEN / SM_CYSCREEN).
     virtual int screenWidth() = 0;
     virtual int screenHeight() = 0;
@@ -55,9 +75,10 @@ public:
     // Claims `name` in the user's session for as long as this process runs; false when another
     // process holds it.
     virtual bool claimSingleInstance(const std::string& name) = 0;
-    // Brings the window of another process whose caption starts with `captionPrefix` to the front,
-    // restored when minimised; does nothing when there is no such window (yet).
-    virtual void bringRunningInstanceToFront(const std::string& captionPrefix) = 0;
+    // Waits up to `maxSeconds` for the launcher that holds the claim to show its window (one whose
+    // caption starts with `captionPrefix`) or, while it has none yet, a message box; brings that to
+    // the front, a minimised window restored, and returns true. False when neither came up.
+    virtual bool bringRunningInstanceToFront(const std::string& captionPrefix, double maxSeconds) = 0;
 
     // --- shell ---
     // Starts a program by its full path with no arguments, window shown normally.

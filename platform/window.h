@@ -56,6 +56,9 @@ public:
 
     // The user asked to close the window (Alt+F4, the system menu).
     std::function<void()> onCloseRequest;
+    // The screens changed: a projector plugged in or out, another resolution, a remote session
+    // reconnected at another size. The primary screen may have another size now.
+    std::function<void()> onScreenChange;
 };
 
 }  // namespace platform

@@ -11,6 +11,8 @@ packages=(
   cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev libstb-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386 wine64 xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
+  # Wine for 32-bit programs follows a change of the X screen's size (RandR) only with this.
+  libxrandr2:i386
   mdbtools nodejs npm libx11-dev
 )
 

@@ -10,7 +10,11 @@ namespace startup {
 std::string launcherInstanceName(const app::BuildConstants& constants);
 
 // True when no other launcher of this build runs in the session. Otherwise brings the running one
-// to the front and returns false; nothing else is touched.
+// to the front, waiting a moment for it while it is still loading, and returns false; nothing else
+// is touched. When it does not come up, the user is told it is on its way.
 bool claimTheSession(app::AppContext& context);
+
+inline constexpr const char* kAlreadyStartingMessage =
+    "Tavimo is already starting. Please wait a moment for it to come up.";
 
 }  // namespace startup

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "canvas/picture_decode.h"
 
@@ -36,7 +37,19 @@ void FakePlatform::addFolder(const std::string& path) {
     addFile(path, std::vector<std::uint8_t>{}, folder);
 }
 
-void FakePlatform::removeFile(const std::string& path) { files_.erase(key(path)); }
+void FakePlatform::addPictureFile(const std::string& path, int width, int height) {
+    addFile(path);
+    auto image = std::make_shared<platform::Image>();
+    image->width = width;
+    image->height = height;
+    image->rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    pictures_[key(path)] = std::move(image);
+}
+
+void FakePlatform::removeFile(const std::string& path) {
+    files_.erase(key(path));
+    pictures_.erase(key(path));
+}
 
 bool FakePlatform::exists(const std::string& path) const { return find(path) != nullptr; }
 
@@ -72,6 +85,8 @@ void FakePlatform::checkDriveReady(const std::string& path) const {
 std::string FakePlatform::matchNormalFile(const std::string& path) {
     probes.push_back(path);
     if (onProbe) onProbe(path);
+    if (path.size() >= 2 && path[1] == ':')
+        if (const FakeDrive* d = drive(path[0])) advanceClock(d->probeSeconds);
     checkDriveReady(path);
     const Entry* entry = find(path);
     if (entry == nullptr) return "";
@@ -90,8 +105,83 @@ std::string FakePlatform::volumeLabel(char letter) {
     labelQueries.push_back(letter);
     const FakeDrive* d = drive(letter);
     if (d == nullptr) return "";
-    clock_ += d->labelSeconds;
+    advanceClock(d->labelSeconds);
     return d->ready ? d->label : "";
+}
+
+bool FakePlatform::folderExists(const std::string& path) {
+    std::string k = key(path);
+    while (!k.empty() && k.back() == '\\') k.pop_back();
+    if (k.size() == 2 && k[1] == ':') return drive(k[0]) != nullptr;
+    if (const Entry* entry = find(k)) return entry->attributes.directory;
+    // A folder holds what lies beneath it.
+    const std::string prefix = k + "\\";
+    auto it = files_.lower_bound(prefix);
+    return it != files_.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+}
+
+void FakePlatform::advanceClock(double seconds) {
+    clock_ += seconds;
+    if (clock_ >= 86400.0) clock_ -= 86400.0;
+    elapsed_ += seconds;
+}
+
+void FakePlatform::changeScreen(int width, int height) {
+    setScreenSize(width, height);
+    for (FakeWindow* window : std::vector<FakeWindow*>(windows_))
+        if (window->onScreenChange) window->onScreenChange();
+}
+
+void FakePlatform::startAside(std::function<void()> work, std::function<void()> then) {
+    // The work runs now, on this thread; the time it takes shows as a later return: the clock runs
+    // on while it works and goes back after, and `then` comes once the clock has caught up.
+    const double clock = clock_, elapsed = elapsed_;
+    work();
+    const double took = elapsed_ - elapsed;
+    clock_ = clock;
+    elapsed_ = elapsed;
+    asides_.push_back({elapsed + took, std::move(then)});
+}
+
+void FakePlatform::finishDueAsides() {
+    for (;;) {
+        auto due = asides_.end();
+        for (auto it = asides_.begin(); it != asides_.end(); ++it)
+            if (it->dueAt <= elapsed_ && (due == asides_.end() || it->dueAt < due->dueAt)) due = it;
+        if (due == asides_.end()) return;
+        std::function<void()> then = std::move(due->then);
+        asides_.erase(due);
+        then();
+    }
+}
+
+bool FakePlatform::waitHoldingInput(double maxSeconds, const std::function<bool()>& done) {
+    ++inputHeld_;
+    struct Release {
+        int& held;
+        ~Release() { --held; }
+    } release{inputHeld_};
+    const double deadline = elapsed_ + std::max(0.0, maxSeconds);
+    for (int i = 0; !done(); ++i) {
+        if (elapsed_ >= deadline) break;
+        if (i == 100000) throw platform::Error("A wait holding the user's input never ended");
+        // Awake at once for what is queued, otherwise at the next return of a call, the next timer
+        // or the end of the wait.
+        double wake = deadline;
+        bool queued = !scheduled_.empty();
+        for (const Aside& aside : asides_) wake = std::min(wake, aside.dueAt);
+        for (FakeWindow* window : windows_) {
+            queued = queued || window->hasPosted();
+            for (auto& timer : window->timers())
+                if (timer->armed() && !timer->running && timer->dueAt >= 0)
+                    wake = std::min(wake, elapsed_ + std::max(0.0, timer->dueAt - clock_));
+        }
+        if (std::isinf(wake) && !queued) throw platform::Error("A wait holding the user's input waits for nothing");
+        if (!queued) advanceClock(wake - elapsed_);
+        ++pumpsHoldingInput;
+        processPending();
+    }
+    return done();
 }
 
 platform::Picture FakePlatform::loadPicture(const std::string& path) {
@@ -100,6 +190,7 @@ platform::Picture FakePlatform::loadPicture(const std::string& path) {
     const Entry* entry = find(path);
     if (entry == nullptr || entry->attributes.directory)
         throw platform::Error("Cannot load picture " + platform::quoted(path) + ": file not found");
+    if (auto it = pictures_.find(key(path)); it != pictures_.end()) return it->second;
     return canvas::decodePicture(*entry->bytes, path);
 }
 
@@ -135,9 +226,23 @@ FakeWindow* FakePlatform::launcherWindow() const {
     return nullptr;
 }
 
-void FakePlatform::messageBox(const platform::Window* owner, const std::string& text, const std::string& caption,
-                              platform::MessageIcon icon) {
-    messages.push_back({text, caption, icon, owner != nullptr ? owner->handle() : 0});
+platform::MessageAnswer FakePlatform::messageBox(const platform::Window* owner, const std::string& text,
+                                                const std::string& caption, platform::MessageIcon icon,
+                                                platform::MessageButtons buttons) {
+    using platform::MessageAnswer;
+    MessageAnswer answer = MessageAnswer::Ok;
+    if (buttons == platform::MessageButtons::RetryCancel) {
+        answer = answers.empty() ? MessageAnswer::Cancel : answers.front();
+        if (!answers.empty()) answers.pop_front();
+    }
+    messages.push_back({text, caption, icon, owner != nullptr ? owner->handle() : 0, buttons, answer});
+    const MessageRecord record = messages.back();
+    struct Up {
+        int& boxes;
+        bool ownerless;
+        ~Up() { boxes -= ownerless; }
+    } up{ownerlessBoxesUp_, owner == nullptr};
+    ownerlessBoxesUp_ += up.ownerless;
     // The box takes the activation from the active window and gives it back as it closes; its own
     // message loop runs what the windows posted themselves meanwhile.
     std::vector<FakeWindow*> deactivated;
@@ -147,9 +252,10 @@ void FakePlatform::messageBox(const platform::Window* owner, const std::string& 
         deactivated.push_back(window);
     }
     for (FakeWindow* window : windows_) window->runPosted();
-    if (onMessageBox) onMessageBox(messages.back());
+    if (onMessageBox) onMessageBox(record);
     for (FakeWindow* window : deactivated)
         if (std::find(windows_.begin(), windows_.end(), window) != windows_.end()) window->activate();
+    return answer;
 }
 
 bool FakePlatform::fireDueTimers() {
@@ -175,8 +281,7 @@ bool FakePlatform::fireDueTimers() {
 
 void FakePlatform::pumpEvents() {
     ++pumps;
-    clock_ += pumpStep_;
-    if (clock_ >= 86400.0) clock_ -= 86400.0;
+    advanceClock(pumpStep_);
     processPending();
 }
 
@@ -187,8 +292,7 @@ void FakePlatform::waitForEvents(double maxSeconds) {
         for (auto& timer : window->timers())
             if (timer->armed() && !timer->running && timer->dueAt >= 0)
                 sleep = std::min(sleep, std::max(0.0, timer->dueAt - clock_));
-    clock_ += sleep;
-    if (clock_ >= 86400.0) clock_ -= 86400.0;
+    advanceClock(sleep);
     processPending();
 }
 
@@ -198,6 +302,7 @@ void FakePlatform::processPending() {
     std::deque<std::function<void()>> now;
     now.swap(scheduled_);
     for (auto& action : now) action();
+    finishDueAsides();
     fireDueTimers();
 }
 
@@ -213,7 +318,7 @@ void FakePlatform::runEventLoop() {
             for (auto& t : w->timers()) armed = armed || (t->armed() && !t->running);
             posted = posted || w->hasPosted();
         }
-        if (!armed && !posted && scheduled_.empty()) return;
+        if (!armed && !posted && scheduled_.empty() && asides_.empty()) return;
         pumpEvents();
     }
     throw platform::Error("The event loop never went idle");
@@ -232,11 +337,29 @@ std::optional<int> FakePlatform::runUntilIdle() { return runToEnd([this] { runEv
 
 bool FakePlatform::claimSingleInstance(const std::string& name) { return instanceClaims.insert(name).second; }
 
-void FakePlatform::bringRunningInstanceToFront(const std::string& captionPrefix) {
-    for (FakeWindow* w : windows_) {
-        if (w->caption().rfind(captionPrefix, 0) != 0) continue;
-        if (w->state == platform::WindowState::Minimized) w->state = platform::WindowState::Normal;
-        ++w->broughtToFront;
+bool FakePlatform::bringRunningInstanceToFront(const std::string& captionPrefix, double maxSeconds) {
+    const double deadline = elapsed_ + maxSeconds;
+    for (;;) {
+        bool found = false;
+        for (FakeWindow* w : windows_) {
+            if (w->caption().rfind(captionPrefix, 0) != 0) continue;
+            if (w->state == platform::WindowState::Minimized) w->restore();
+            ++w->broughtToFront;
+            found = true;
+        }
+        if (found) return true;
+        // The running launcher's box, up before its window is.
+        if (ownerlessBoxesUp_ > 0) {
+            ++boxesBroughtToFront;
+            return true;
+        }
+        if (elapsed_ >= deadline) return false;
+        // Looked for again a moment later; the machine's scheduled actions stand for what the other
+        // launcher does meanwhile.
+        advanceClock(0.1);
+        std::deque<std::function<void()>> now;
+        now.swap(scheduled_);
+        for (auto& action : now) action();
     }
 }
 

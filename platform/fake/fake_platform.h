@@ -28,6 +28,8 @@ struct MessageRecord {
     std::string caption;
     platform::MessageIcon icon;
     std::uintptr_t owner = 0;  // the owner window's handle; 0: modal to every window of the program
+    platform::MessageButtons buttons = platform::MessageButtons::Ok;
+    platform::MessageAnswer answer = platform::MessageAnswer::Ok;  // the button the user pressed
 };
 
 struct FakeDrive {
@@ -41,6 +43,8 @@ struct FakeDrive {
     std::string label;
     // How long asking for its label keeps the caller waiting (a network drive whose server is gone).
     double labelSeconds = 0;
+    // How long a directory match on it keeps the caller waiting (a scratched disc, one spinning up).
+    double probeSeconds = 0;
 };
 
 class FakePlatform final : public platform::Platform {
@@ -55,6 +59,8 @@ public:
         addFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
     }
     void addFolder(const std::string& path);
+    // A picture file of that size in pixels (black), without its bytes: where only its size matters.
+    void addPictureFile(const std::string& path, int width, int height);
     void removeFile(const std::string& path);
     bool exists(const std::string& path) const;
     std::vector<std::uint8_t>& fileBytes(const std::string& path);
@@ -62,12 +68,18 @@ public:
     FakeDrive* drive(char letter);
     void setSystemDirectory(std::string dir) { systemDirectory_ = std::move(dir); }
     void setScreenSize(int width, int height) { screenWidth_ = width; screenHeight_ = height; }
+    // The primary screen takes another size, and every window hears of it.
+    void changeScreen(int width, int height);
+    // Where the program's own file lies (default: the install folder of the course).
+    void setProgramFolder(std::string folder) { programFolder_ = std::move(folder); }
     void setClock(double secondsSinceMidnight) { clock_ = secondsSinceMidnight; }
     double clock() const { return clock_; }
     // How far the clock moves on each pump of events.
     void setPumpStep(double seconds) { pumpStep_ = seconds; }
-    // Runs while a message box is open (the user's reaction) before OK closes it.
+    // Runs while a message box is open (the user's reaction) before a button closes it.
     std::function<void(const MessageRecord&)> onMessageBox;
+    // The buttons the user presses on boxes that offer a choice, in turn; with none left, Cancel.
+    std::deque<platform::MessageAnswer> answers;
     // Runs before each directory match, with its path (a drive whose contents change under the program).
     std::function<void(const std::string&)> onProbe;
     // Called when a window is made to draw at once (Window::repaintNow).
@@ -95,6 +107,14 @@ public:
     std::vector<char> labelQueries;  // drives asked for their volume label, in order
     // Names claimed by a running launcher on this machine; the process that ends releases its own.
     std::set<std::string> instanceClaims;
+    // Message boxes without an owner brought to the front by a second start.
+    int boxesBroughtToFront = 0;
+    // The user's input dropped while it was held back, and the event processings of those waits.
+    int droppedInput = 0;
+    int pumpsHoldingInput = 0;
+    bool inputHeld() const { return inputHeld_ > 0; }
+    // Calls started aside that have not come back to the window thread yet.
+    std::size_t asidesPending() const { return asides_.size(); }
 
     std::vector<FakeWindow*> windows() const;
     // The window the event loop lives for (created with endsEventLoop): the launcher window.
@@ -112,18 +132,22 @@ public:
     std::string matchNormalFile(const std::string& path) override;
     std::vector<platform::DriveInfo> drives() override;
     std::string volumeLabel(char letter) override;
+    bool folderExists(const std::string& path) override;
+    std::string programFolder() override { return programFolder_; }
     platform::Picture loadPicture(const std::string& path) override;
     std::unique_ptr<platform::RandomAccessFile> openFile(const std::string& path, platform::FileAccess access) override;
     std::unique_ptr<platform::Window> createWindow(const platform::WindowOptions& options) override;
-    void messageBox(const platform::Window* owner, const std::string& text, const std::string& caption,
-                    platform::MessageIcon icon) override;
+    platform::MessageAnswer messageBox(const platform::Window* owner, const std::string& text, const std::string& caption,
+                                       platform::MessageIcon icon, platform::MessageButtons buttons) override;
+    void startAside(std::function<void()> work, std::function<void()> then) override;
+    bool waitHoldingInput(double maxSeconds, const std::function<bool()>& done) override;
     void pumpEvents() override;
     void waitForEvents(double maxSeconds) override;
     void runEventLoop() override;
     int screenWidth() override { return screenWidth_; }
     int screenHeight() override { return screenHeight_; }
     bool claimSingleInstance(const std::string& name) override;
-    void bringRunningInstanceToFront(const std::string& captionPrefix) override;
+    bool bringRunningInstanceToFront(const std::string& captionPrefix, double maxSeconds) override;
     void startProgram(const std::string& path) override;
     void showTaskbar() override { ++taskbarShows; }
     void playSound(const std::string& path) override;
@@ -144,15 +168,28 @@ private:
     void checkDriveReady(const std::string& path) const;
     bool fireDueTimers();
     void processPending();
+    void finishDueAsides();
+    void advanceClock(double seconds);
     std::shared_ptr<FaultPlan> faultsFor(const std::string& path);
 
     std::map<std::string, Entry> files_;
+    std::map<std::string, platform::Picture> pictures_;  // decoded already, by key
     std::vector<FakeDrive> drives_;
     std::string systemDirectory_ = "C:\\WINDOWS\\system32";
     int screenWidth_ = 1024;
     int screenHeight_ = 768;
     double clock_ = 12 * 3600.0;
+    double elapsed_ = 0;  // the clock's seconds since the machine started, never wrapping
     double pumpStep_ = 0.05;
+    std::string programFolder_ = "C:\\Program Files\\Tavimo06\\";
+    // A call started aside comes back once the clock reaches the time it took.
+    struct Aside {
+        double dueAt;
+        std::function<void()> then;
+    };
+    std::deque<Aside> asides_;
+    int inputHeld_ = 0;
+    int ownerlessBoxesUp_ = 0;
     std::deque<std::function<void()>> scheduled_;
     std::vector<FakeWindow*> windows_;
     std::map<std::string, std::shared_ptr<FaultPlan>> faults_;

@@ -39,7 +39,12 @@ float FakeButton::left() const { return window_.controls().design(id).left; }
 float FakeButton::top() const { return window_.controls().design(id).top; }
 
 void FakeButton::click() {
-    if (visible() && onClick) onClick();
+    if (!visible() || !onClick) return;
+    if (window_.platform().inputHeld()) {
+        ++window_.platform().droppedInput;
+        return;
+    }
+    onClick();
 }
 
 void FakeButton::hover(bool over) {
@@ -66,8 +71,15 @@ void FakeDriveList::setVisible(bool v) {
 
 void FakeDriveList::setDrives(const std::vector<platform::DriveListEntry>& d) {
     ensureMade();
-    entries = d;
+    entries = given = d;
     ++fills;
+    filledAt = window_.platform().clock();
+}
+
+void FakeDriveList::setLabel(char letter, const std::string& label) {
+    for (platform::DriveListEntry& entry : entries)
+        if (entry.letter == letter) entry.label = label;
+    ++labelsFilledIn;
 }
 
 std::string FakeDriveList::drive() const {
@@ -105,8 +117,20 @@ void FakeWindow::setPicture(platform::Picture p) {
 
 void FakeWindow::setWindowState(platform::WindowState s) {
     apply(controls_.settle(shown));
+    const bool wasMinimised = state == platform::WindowState::Minimized;
     state = s;
+    if (s == platform::WindowState::Minimized)
+        controls_.minimised(true, active_);
+    else if (wasMinimised)
+        focus(controls_.minimised(false, active_));
 }
+
+void FakeWindow::minimise() {
+    deactivate();
+    setWindowState(platform::WindowState::Minimized);
+}
+
+void FakeWindow::restore() { setWindowState(platform::WindowState::Normal); }
 
 void FakeWindow::show() {
     apply(controls_.settle(shown));
@@ -115,6 +139,12 @@ void FakeWindow::show() {
 }
 
 void FakeWindow::placeOnTop(int x, int y, int w, int h) {
+    if (state == platform::WindowState::Minimized) {
+        // Where it comes back to; it stays minimised and inactive meanwhile.
+        placement = {x, y, w, h};
+        resize(w, h);
+        return;
+    }
     if (!shown) {
         // Sized while still hidden, so that its controls are laid out once, for the final size.
         resize(w, h);
@@ -174,14 +204,18 @@ bool FakeWindow::runPosted() {
     return true;
 }
 
-void FakeWindow::activate() {
+void FakeWindow::activate(bool minimised) {
     if (active_) return;
     active_ = true;
     focus_.reset();
-    if (!controls_.navigates()) return;
-    if (auto saved = controls_.focusOnActivation()) {
-        focus_ = saved;
-    } else {
+    focus(controls_.activated(minimised));
+}
+
+void FakeWindow::focus(const canvas::ControlSet::Activation& activation) {
+    if (activation.control) {
+        focus_ = activation.control;
+    } else if (activation.focusWindow) {
+        focus_.reset();
         controlShownOrHidden();
     }
 }

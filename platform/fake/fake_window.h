@@ -44,7 +44,8 @@ public:
     float left() const override;
     float top() const override;
 
-    // A user's press and release on the button; only a shown button can be clicked.
+    // A user's press and release on the button; only a shown button can be clicked, and only while
+    // the machine takes the user's input.
     void click();
     // The pointer comes over the button (true) or leaves it; the user holds it down or lets go.
     void hover(bool over);
@@ -79,10 +80,14 @@ public:
     void setVisible(bool v) override;
     bool visible() const override { return shown(); }
     void setDrives(const std::vector<platform::DriveListEntry>& d) override;
+    void setLabel(char letter, const std::string& label) override;
     std::string drive() const override;
     platform::ControlDesign design;
-    std::vector<platform::DriveListEntry> entries;  // what the list was given to show
+    std::vector<platform::DriveListEntry> entries;  // what the list shows
+    std::vector<platform::DriveListEntry> given;    // what it was last filled with, before labels came in later
     int fills = 0;
+    double filledAt = -1;  // the clock when it was last filled
+    int labelsFilledIn = 0;
     std::string current = "c: [SYSTEM]";  // what the user picked
 
 private:
@@ -151,6 +156,7 @@ public:
     std::vector<std::unique_ptr<FakeTimer>>& timers() { return timers_; }
     // The user closes the window (Alt+F4).
     void requestClose() { if (onCloseRequest) onCloseRequest(); }
+    FakePlatform& platform() const { return owner_; }
 
     // --- the controls, as the window's control set arranges them ---
     canvas::ControlSet& controls() { return controls_; }
@@ -170,9 +176,13 @@ public:
     std::string focused() const;
     // The user moves the focus to a control of the active window (Tab, a click).
     void focusOn(const std::string& name);
-    // The window loses or gets the activation (another window comes up over it, and goes).
+    // The window loses or gets the activation (another window comes up over it, and goes);
+    // `minimised`: the system activates it while it is minimised.
     void deactivate();
-    void activate();
+    void activate(bool minimised = false);
+    // The user minimises the window (the system activates another one) and brings it back.
+    void minimise();
+    void restore();
     // Runs what the window posted itself (the first control's focus); true when there was any.
     bool runPosted();
     bool hasPosted() const { return focusRequested_; }
@@ -194,6 +204,7 @@ public:
 private:
     void resize(int width, int height);
     void apply(const canvas::ControlSet::Moves& moves);
+    void focus(const canvas::ControlSet::Activation& activation);
     void controlShownOrHidden();
     canvas::ControlSet::Id idOf(const std::string& name) const;
 

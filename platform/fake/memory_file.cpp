@@ -53,6 +53,17 @@ FaultPlan& FaultPlan::holdOpen() {
     return *this;
 }
 
+FaultPlan& FaultPlan::keepOpen(int openings) {
+    keptOpen_ = openings < 0 ? -1 : openings;
+    return *this;
+}
+
+FaultPlan& FaultPlan::letGo() {
+    keptOpen_ = 0;
+    heldOpen_ = false;
+    return *this;
+}
+
 bool FaultPlan::due(int& countdown) { return countdown > 0 && --countdown == 0; }
 
 MemoryFile::MemoryFile(FileBytes bytes, std::string path)
@@ -65,8 +76,10 @@ std::unique_ptr<MemoryFile> MemoryFile::open(std::shared_ptr<FileBytes> bytes, s
                                              platform::FileAccess access, std::shared_ptr<FaultPlan> faults) {
     ++faults->openings;
     const bool writable = access == platform::FileAccess::ReadWrite;
-    if (writable && faults->heldOpen_) {
+    if (writable && (faults->heldOpen_ || faults->keptOpen_ != 0)) {
         faults->heldOpen_ = false;
+        if (faults->keptOpen_ > 0) --faults->keptOpen_;
+        ++faults->refusedInUse;
         throw platform::FileInUse("Cannot open " + platform::quoted(path) + ": the file is in use by another program");
     }
     return std::unique_ptr<MemoryFile>(new MemoryFile(std::move(bytes), std::move(path), writable, std::move(faults)));

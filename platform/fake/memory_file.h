@@ -34,6 +34,12 @@ public:
     // Another program holds the file open for writing until the next opening for writing, which
     // fails with platform::FileInUse. Readers share it, as they do on Windows.
     FaultPlan& holdOpen();
+    // Another program keeps the file open for writing: the next `openings` openings for writing
+    // fail with platform::FileInUse, or every one until letGo() when no number is given.
+    FaultPlan& keepOpen(int openings = -1);
+    FaultPlan& letGo();
+    // Openings for writing refused because another program held the file.
+    int refusedInUse = 0;
 
     int openings = 0;
     int reads = 0;
@@ -52,6 +58,7 @@ private:
     int corruptFault_ = 0;
     int flushFault_ = 0;
     bool heldOpen_ = false;
+    int keptOpen_ = 0;  // openings still to refuse; -1: until letGo()
 };
 
 class MemoryFile final : public platform::RandomAccessFile {

@@ -42,6 +42,26 @@ void Win32DriveList::setDrives(const std::vector<DriveListEntry>& drives) {
     SendMessageW(hwnd(), CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
+void Win32DriveList::setLabel(char letter, const std::string& label) {
+    ensureCreated();
+    const wchar_t wanted = static_cast<wchar_t>(std::towlower(static_cast<wchar_t>(letter)));
+    const LRESULT count = SendMessageW(hwnd(), CB_GETCOUNT, 0, 0);
+    const LRESULT current = SendMessageW(hwnd(), CB_GETCURSEL, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageW(hwnd(), CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (length < 2) continue;
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        SendMessageW(hwnd(), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        if (text[0] != wanted || text[1] != L':') continue;
+        // Replaced in its place; the entry the user is on stays the current one.
+        SendMessageW(hwnd(), CB_DELETESTRING, static_cast<WPARAM>(i), 0);
+        SendMessageW(hwnd(), CB_INSERTSTRING, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(entryFor({letter, label}).c_str()));
+        if (current == i) SendMessageW(hwnd(), CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        return;
+    }
+}
+
 std::string Win32DriveList::drive() const {
     ensureCreated();
     LRESULT index = SendMessageW(hwnd(), CB_GETCURSEL, 0, 0);

@@ -11,6 +11,7 @@ class Win32DriveList final : public ChildControlBase<DriveList> {
 public:
     Win32DriveList(CanvasHost& host, const ControlDesign& design, int id);
     void setDrives(const std::vector<DriveListEntry>& drives) override;
+    void setLabel(char letter, const std::string& label) override;
     std::string drive() const override;
 
 private:

@@ -100,7 +100,7 @@ std::wstring& failureCaption() {
 
 void setFailureCaption(const std::string& caption) { failureCaption() = widen(caption); }
 
-void showMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) {
+int showMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) {
     // Owned: above its owner, which it disables while it is up. Without one it disables every
     // window of the thread instead, so that none can cover it.
     if (owner == nullptr) flags |= MB_TASKMODAL;
@@ -108,8 +108,9 @@ void showMessageBox(HWND owner, const std::wstring& text, const std::wstring& ca
     // (the launcher window destroyed by the error being reported) would close it unseen.
     MSG quit;
     const bool quitPosted = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
-    MessageBoxW(owner, text.c_str(), caption.c_str(), flags | MB_SETFOREGROUND);
+    const int pressed = MessageBoxW(owner, text.c_str(), caption.c_str(), flags | MB_SETFOREGROUND);
     if (quitPosted) PostQuitMessage(static_cast<int>(quit.wParam));
+    return pressed;
 }
 
 void failHard(const std::string& what, HWND owner) {

@@ -42,9 +42,10 @@ LRESULT paintWith(HWND hwnd, Paint&& paint) {
 
 // The caption of failHard's box; the entry point sets it before anything can fail.
 void setFailureCaption(const std::string& caption);
-// The system message box, owned by `owner` (null: modal to every window of the thread). A quit
-// message already posted waits until the box is closed instead of closing it.
-void showMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags);
+// The system message box, owned by `owner` (null: modal to every window of the thread); returns the
+// button pressed (IDOK, IDRETRY, ...). A quit message already posted waits until the box is closed
+// instead of closing it.
+int showMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags);
 
 // Last resort for an error that reached the message dispatcher: say what it was over `owner`,
 // the top-level window whose message failed, then end.

@@ -1,7 +1,9 @@
-// One launcher at a time: a named mutex in the session's namespace, and the running launcher's
-// window found by its class and caption.
+// One launcher at a time: a claim in the session's namespace (named shared memory that holds the
+// id of the process that made it), and the running launcher's window found by its class and
+// caption, or, while it has none, the message box it shows.
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 
@@ -12,9 +14,19 @@
 namespace platform::win32 {
 namespace {
 
+constexpr DWORD kLookAgainMilliseconds = 100;
+
+std::wstring classOf(HWND hwnd) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    return name;
+}
+
 struct Search {
     std::wstring captionPrefix;
-    HWND found = nullptr;
+    DWORD holder = 0;  // the process that holds the claim; 0 while unknown
+    HWND window = nullptr;
+    HWND box = nullptr;
 };
 
 BOOL CALLBACK findRunningWindow(HWND hwnd, LPARAM lParam) {
@@ -22,8 +34,11 @@ BOOL CALLBACK findRunningWindow(HWND hwnd, LPARAM lParam) {
     DWORD process = 0;
     GetWindowThreadProcessId(hwnd, &process);
     if (process == GetCurrentProcessId()) return TRUE;
-    wchar_t className[64] = {};
-    if (GetClassNameW(hwnd, className, 64) == 0 || std::wcscmp(className, Win32Window::kClassName) != 0) return TRUE;
+    const std::wstring className = classOf(hwnd);
+    // The message box of a launcher whose window is not up yet: "#32770" is the system's dialog class.
+    if (process == search.holder && search.box == nullptr && className == L"#32770" && IsWindowVisible(hwnd))
+        search.box = hwnd;
+    if (className != Win32Window::kClassName) return TRUE;
     // For another process's window this reads the caption the system keeps; it sends nothing to
     // that process, so a launcher busy with a slow drive cannot stall us here.
     const int length = GetWindowTextLengthW(hwnd);
@@ -31,7 +46,7 @@ BOOL CALLBACK findRunningWindow(HWND hwnd, LPARAM lParam) {
     std::wstring caption(static_cast<std::size_t>(length) + 1, L'\0');
     caption.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, caption.data(), length + 1)));
     if (caption.compare(0, search.captionPrefix.size(), search.captionPrefix) != 0) return TRUE;
-    search.found = hwnd;
+    search.window = hwnd;
     return FALSE;
 }
 
@@ -41,33 +56,47 @@ bool Win32Platform::claimSingleInstance(const std::string& name) {
     // "Local\": the user's session, so that each signed-in user has a launcher of their own. The
     // handle stays open, and the claim with it, until the process ends, however it ends.
     SetLastError(ERROR_SUCCESS);
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, (L"Local\\" + widen(name)).c_str());
+    HANDLE claim = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(DWORD),
+                                      (L"Local\\" + widen(name)).c_str());
     const DWORD error = GetLastError();
-    if (mutex == nullptr) {
+    if (claim == nullptr) {
         // Denied: it exists, made by a launcher running under other rights in this session. Any
         // other failure leaves us unable to tell, and a second launcher beats none.
         return error != ERROR_ACCESS_DENIED;
     }
+    auto* holder = static_cast<volatile DWORD*>(MapViewOfFile(claim, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(DWORD)));
     if (error == ERROR_ALREADY_EXISTS) {
-        CloseHandle(mutex);
+        // Kept for as long as we look for the running launcher: it writes its id just after it
+        // made the claim, so a look right after may still find 0.
+        claimHolder_ = holder;
         return false;
     }
+    if (holder != nullptr) *holder = GetCurrentProcessId();
     return true;
 }
 
-void Win32Platform::bringRunningInstanceToFront(const std::string& captionPrefix) {
-    Search search{widen(captionPrefix)};
-    EnumWindows(findRunningWindow, reinterpret_cast<LPARAM>(&search));
-    if (search.found == nullptr) return;
-    DWORD process = 0;
-    GetWindowThreadProcessId(search.found, &process);
-    // The user has just started us, so we may take the foreground, and we hand that right on so
-    // that the running launcher may raise its own message boxes too.
-    AllowSetForegroundWindow(process);
-    // Asynchronously: the running launcher may be busy with a slow drive and must not stall us.
-    if (IsIconic(search.found)) ShowWindowAsync(search.found, SW_RESTORE);
-    // A message box it has open comes to the front with it.
-    SetForegroundWindow(GetLastActivePopup(search.found));
+bool Win32Platform::bringRunningInstanceToFront(const std::string& captionPrefix, double maxSeconds) {
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max(0.0, maxSeconds) * 1000.0);
+    for (;;) {
+        Search search{widen(captionPrefix), claimHolder_ != nullptr ? *claimHolder_ : 0};
+        EnumWindows(findRunningWindow, reinterpret_cast<LPARAM>(&search));
+        HWND found = search.window != nullptr ? search.window : search.box;
+        if (found != nullptr) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(found, &process);
+            // The user has just started us, so we may take the foreground, and we hand that right
+            // on so that the running launcher may raise its own message boxes too.
+            AllowSetForegroundWindow(process);
+            // Asynchronously: the running launcher may be busy with a slow drive and must not stall us.
+            if (IsIconic(found)) ShowWindowAsync(found, SW_RESTORE);
+            // A message box it has open comes to the front with it.
+            SetForegroundWindow(search.window != nullptr ? GetLastActivePopup(found) : found);
+            return true;
+        }
+        // Still loading: no window of its own yet, or not yet its caption.
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(kLookAgainMilliseconds);
+    }
 }
 
 }  // namespace platform::win32

@@ -41,6 +41,9 @@ std::string fromAnsi(const std::string& ansi) {
     return narrow(wide);
 }
 
+// A picture file is read whole; one this large is no picture of the course.
+constexpr LONGLONG kLargestPictureFile = 1LL << 30;
+
 std::vector<std::uint8_t> readPictureFile(const std::string& path) {
     HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -50,18 +53,25 @@ std::vector<std::uint8_t> readPictureFile(const std::string& path) {
             throw Error("Cannot load picture " + quoted(path) + ": file not found");
         throw Error("Cannot load picture " + quoted(path) + ": " + systemMessage(code, fileNameOf(path)));
     }
+    // Each failure says why where it happens: the system's last error means nothing after a
+    // check of our own.
     std::vector<std::uint8_t> bytes;
+    std::string why;
     LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file, &size) != 0 && size.QuadPart < (1LL << 30);
-    if (ok) {
+    if (!GetFileSizeEx(file, &size)) {
+        why = systemMessage(GetLastError(), fileNameOf(path));
+    } else if (size.QuadPart >= kLargestPictureFile) {
+        why = "the file is too large for a picture (" + std::to_string(size.QuadPart) + " bytes)";
+    } else if (size.QuadPart > 0) {
         bytes.resize(static_cast<std::size_t>(size.QuadPart));
         DWORD got = 0;
-        ok = bytes.empty() ||
-             (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size());
+        if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr))
+            why = systemMessage(GetLastError(), fileNameOf(path));
+        else if (got != bytes.size())
+            why = "the file ends after " + std::to_string(got) + " of its " + std::to_string(bytes.size()) + " bytes";
     }
-    DWORD code = GetLastError();
     CloseHandle(file);
-    if (!ok) throw Error("Cannot load picture " + quoted(path) + ": " + systemMessage(code, fileNameOf(path)));
+    if (!why.empty()) throw Error("Cannot load picture " + quoted(path) + ": " + why);
     return bytes;
 }
 
@@ -93,6 +103,13 @@ DriveType driveType(UINT type) {
     }
 }
 
+// What the user does with mouse, keyboard, pen or touch: held back while a slow call runs aside.
+bool isUserInput(UINT message) {
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+           (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK) ||
+           (message >= 0x0240 && message <= 0x0257);  // WM_TOUCH and the WM_POINTER messages
+}
+
 void dispatch(MSG& msg) {
     // Tab, Shift+Tab, Enter and Space move between and press the controls of windows that ask for it.
     HWND root = msg.hwnd != nullptr ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
@@ -101,7 +118,54 @@ void dispatch(MSG& msg) {
     DispatchMessageW(&msg);
 }
 
+// A call made on a thread of its own, and what follows it on the window thread.
+struct AsideCall {
+    std::function<void()> work;
+    std::function<void()> then;
+    HWND comeBack = nullptr;
+};
+
+constexpr UINT kAsideDone = WM_APP + 1;
+
+DWORD WINAPI runAsideCall(void* parameter) {
+    auto* call = static_cast<AsideCall*>(parameter);
+    try {
+        call->work();
+    } catch (...) {
+        // The work says what failed through what it leaves for `then`; nothing may escape a thread.
+    }
+    PostMessageW(call->comeBack, kAsideDone, 0, reinterpret_cast<LPARAM>(call));
+    return 0;
+}
+
 }  // namespace
+
+// A message-only window: a call made aside posts itself back to it when done, and its `then` runs
+// wherever the window thread takes messages, a message box's own loop included.
+class AsideWindow final : private MessageTarget {
+public:
+    AsideWindow() {
+        registerTargetClass(kClassName, 0, nullptr);
+        hwnd_ = createTargetWindow(this, 0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, 0);
+    }
+    ~AsideWindow() override { destroyTargetWindow(hwnd_); }
+    AsideWindow(const AsideWindow&) = delete;
+    AsideWindow& operator=(const AsideWindow&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+
+private:
+    static constexpr const wchar_t* kClassName = L"TavimoAside";
+
+    LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != kAsideDone) return DefWindowProcW(hwnd, message, wParam, lParam);
+        std::unique_ptr<AsideCall> call(reinterpret_cast<AsideCall*>(lParam));
+        call->then();
+        return 0;
+    }
+
+    HWND hwnd_ = nullptr;
+};
 
 Win32Platform::Win32Platform() {
     enablePerMonitorDpi();
@@ -109,6 +173,8 @@ Win32Platform::Win32Platform() {
     // button the keyboard focus does not start the input method's machinery for nothing.
     ImmDisableIME(0);
 }
+
+Win32Platform::~Win32Platform() = default;
 
 std::string Win32Platform::matchNormalFile(const std::string& path) {
     WIN32_FIND_DATAW found{};
@@ -154,6 +220,26 @@ std::string Win32Platform::volumeLabel(char letter) {
     return narrow(label);
 }
 
+bool Win32Platform::folderExists(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string Win32Platform::programFolder() {
+    std::wstring file(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, file.data(), static_cast<DWORD>(file.size()));
+        if (n == 0) return {};
+        if (n < file.size()) {
+            file.resize(n);
+            break;
+        }
+        file.resize(file.size() * 2);  // cut short: a longer path
+    }
+    const std::size_t slash = file.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::string() : narrow(file.substr(0, slash + 1));
+}
+
 Picture Win32Platform::loadPicture(const std::string& path) {
     if (path.empty()) return nullptr;
     static canvas::PictureCache decoded;
@@ -168,10 +254,63 @@ std::unique_ptr<Window> Win32Platform::createWindow(const WindowOptions& options
     return std::make_unique<Win32Window>(options);
 }
 
-void Win32Platform::messageBox(const Window* owner, const std::string& text, const std::string& caption,
-                               MessageIcon icon) {
-    showMessageBox(owner != nullptr ? reinterpret_cast<HWND>(owner->handle()) : nullptr, widen(text), widen(caption),
-                   MB_OK | (icon == MessageIcon::Stop ? MB_ICONSTOP : 0));
+MessageAnswer Win32Platform::messageBox(const Window* owner, const std::string& text, const std::string& caption,
+                                        MessageIcon icon, MessageButtons buttons) {
+    UINT flags = buttons == MessageButtons::RetryCancel ? MB_RETRYCANCEL : MB_OK;
+    if (icon == MessageIcon::Stop) flags |= MB_ICONSTOP;
+    if (icon == MessageIcon::Warning) flags |= MB_ICONWARNING;
+    const int pressed = showMessageBox(owner != nullptr ? reinterpret_cast<HWND>(owner->handle()) : nullptr, widen(text),
+                                       widen(caption), flags);
+    switch (pressed) {
+    case IDRETRY: return MessageAnswer::Retry;
+    case IDOK: return MessageAnswer::Ok;
+    default: return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+    }
+}
+
+void Win32Platform::startAside(std::function<void()> work, std::function<void()> then) {
+    if (asideWindow_ == nullptr) asideWindow_ = std::make_unique<AsideWindow>();
+    auto call = std::make_unique<AsideCall>(AsideCall{std::move(work), std::move(then), asideWindow_->hwnd()});
+    // A small stack: the calls are a system call or two each.
+    HANDLE thread = CreateThread(nullptr, 64 * 1024, runAsideCall, call.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == nullptr) {
+        // No thread to be had: made here, as a plain call would be; it still comes back through
+        // the window, like any other.
+        runAsideCall(call.release());
+        return;
+    }
+    call.release();  // the thread's now, then the window's
+    CloseHandle(thread);
+}
+
+bool Win32Platform::waitHoldingInput(double maxSeconds, const std::function<bool()>& done) {
+    const bool forever = !(maxSeconds < 1e9);
+    const ULONGLONG limit = forever ? 0 : static_cast<ULONGLONG>(std::ceil(std::max(0.0, maxSeconds) * 1000.0));
+    const ULONGLONG start = GetTickCount64();
+    // A button held down when the wait began would never see its release, which is dropped.
+    if (GetCapture() != nullptr) ReleaseCapture();
+    for (;;) {
+        if (done()) return true;
+        DWORD wait = INFINITE;
+        if (!forever) {
+            const ULONGLONG elapsed = GetTickCount64() - start;
+            if (elapsed >= limit) return false;
+            wait = static_cast<DWORD>(limit - elapsed);
+        }
+        // Asleep until a message comes, so the system sees a thread that waits for input, never
+        // one that does not answer.
+        MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));  // leave it for the event loop
+                return done();
+            }
+            if (isUserInput(msg.message)) continue;  // dropped, not kept for later
+            dispatch(msg);
+            if (done()) return true;
+        }
+    }
 }
 
 void Win32Platform::pumpEvents() {

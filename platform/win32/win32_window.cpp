@@ -131,6 +131,23 @@ void Win32Window::show() {
 }
 
 void Win32Window::placeOnTop(int x, int y, int width, int height) {
+    if (IsIconic(hwnd_)) {
+        // Minimised (the screen changed meanwhile): the place it comes back to. It stays
+        // minimised and takes no activation.
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(hwnd_, &placement);
+        // Given in the work area's coordinates, which a taskbar at the top or left shifts.
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+        const LONG dx = monitor.rcWork.left - monitor.rcMonitor.left, dy = monitor.rcWork.top - monitor.rcMonitor.top;
+        placement.rcNormalPosition = RECT{x - dx, y - dy, x - dx + width, y - dy + height};
+        placement.flags = 0;
+        placement.showCmd = SW_SHOWMINNOACTIVE;
+        SetWindowPlacement(hwnd_, &placement);
+        return;
+    }
     if (!onScreen()) {
         // Sized while still hidden, so that its controls are laid out once, for the final size.
         SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -196,6 +213,15 @@ void Win32Window::controlsChanged() { apply(controls_.restack(onScreen())); }
 void Win32Window::apply(const canvas::ControlSet::Moves& moves) {
     for (const canvas::ControlSet::Move& move : moves)
         control(move.control)->apply(move, move.after ? control(*move.after)->hwnd() : HWND_TOP);
+}
+
+void Win32Window::focus(const canvas::ControlSet::Activation& activation) {
+    if (activation.control) {
+        SetFocus(control(*activation.control)->hwnd());
+    } else if (activation.focusWindow) {
+        SetFocus(hwnd_);
+        controlShownOrHidden();
+    }
 }
 
 void Win32Window::controlShownOrHidden() {
@@ -277,7 +303,21 @@ LRESULT Win32Window::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
                 });
         });
     case WM_SIZE:
-        if (wParam != SIZE_MINIMIZED) rebuild();
+        if (wParam == SIZE_MINIMIZED) {
+            controls_.minimised(true, false);
+            return 0;
+        }
+        rebuild();
+        focus(controls_.minimised(false, GetActiveWindow() == hwnd_));
+        return 0;
+    case WM_DISPLAYCHANGE:
+        // The screens changed (a projector, another resolution, a remote session): the core
+        // places the window anew.
+        if (options_.centredOnPicture) centreOnPicture();
+        if (onScreenChange) {
+            std::function<void()> handler = onScreenChange;
+            handler();
+        }
         return 0;
     case WM_SHOWWINDOW:
         // However the window comes to be shown, its controls are in place first.
@@ -329,11 +369,9 @@ LRESULT Win32Window::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
                 ChildControl* focused = controlOf(focus);
                 controls_.deactivated(focused != nullptr ? std::optional(focused->id()) : std::nullopt);
             }
-        } else if (auto saved = controls_.focusOnActivation()) {
-            SetFocus(control(*saved)->hwnd());
         } else {
-            SetFocus(hwnd_);
-            controlShownOrHidden();
+            // HIWORD: activated while minimised.
+            focus(controls_.activated(HIWORD(wParam) != 0));
         }
         return 0;
     case kFocusFirstControl:

@@ -63,6 +63,9 @@ private:
     void apply(const canvas::ControlSet::Moves& moves);
     void centreOnPicture();
     void takeForeground();
+    // Gives the keyboard focus where the control set says, as the window becomes active or comes
+    // back from being minimised.
+    void focus(const canvas::ControlSet::Activation& activation);
     ChildControl* controlOf(HWND child) const;
     ChildControl* control(canvas::ControlSet::Id id) const;
     template <class T>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Windows build's launcher.exe: a 32-bit x86 program that imports Windows' own DLLs
-# only, with a manifest that declares per-monitor DPI awareness and the supported Windows
-# versions and requests no execution level (so Windows virtualizes its writes under
+# only, with a manifest that declares per-monitor DPI awareness, the supported Windows versions
+# and version 6 of the common controls and requests no execution level (so Windows virtualizes its writes under
 # Program Files as it does those of the subject programs), an icon of its own from 16 to 256
 # pixels and a version resource, under 1 MB, and without the memory benchmark's heap probe.
 # And the technicians' settingsdb.exe beside it: a 32-bit x86 console program that imports
@@ -105,6 +105,12 @@ else
     grep -iq "supportedOS[^>]*${versions[$name]}" <<<"$manifest" \
       && pass "supportedOS $name" || fail "manifest lacks supportedOS for $name"
   done
+  # Without it message boxes and the drive list keep the look of Windows 95.
+  if grep -Eq 'name="Microsoft\.Windows\.Common-Controls"[^>]*version="6\.' <<<"$(tr -s ' \n' ' ' <<<"$manifest")"; then
+    pass "depends on version 6 of the common controls"
+  else
+    fail "manifest lacks the dependency on Microsoft.Windows.Common-Controls version 6"
+  fi
   if grep -q '<requestedExecutionLevel' <<<"$manifest"; then
     fail "manifest has a requestedExecutionLevel: Windows would stop virtualizing the launcher's writes"
   else

@@ -139,16 +139,55 @@ TEST(ControlSet, TheFocusedControlHasTheFocusBackAfterAVisitElsewhereWhileItIsUp
     const Id a = set.add(design(1), true), b = set.add(design(2), true);
     set.made(a, true);
     set.made(b, true);
-    EXPECT_EQ(set.focusOnActivation(), std::nullopt) << "nothing saved yet";
+    auto onActivation = [&set] {
+        const ControlSet::Activation activation = set.activated(false);
+        EXPECT_NE(activation.control.has_value(), activation.focusWindow) << "one or the other";
+        return activation.control;
+    };
+    EXPECT_EQ(onActivation(), std::nullopt) << "nothing saved yet";
     set.deactivated(b);
-    EXPECT_EQ(set.focusOnActivation(), b);
+    EXPECT_EQ(onActivation(), b);
     const ControlSet::Visibility hide = set.setVisible(b, false, false);
     EXPECT_TRUE(hide.changed);
-    EXPECT_EQ(set.focusOnActivation(), std::nullopt) << "gone meanwhile: the window takes the focus";
+    EXPECT_EQ(onActivation(), std::nullopt) << "gone meanwhile: the window takes the focus";
     EXPECT_TRUE(set.setVisible(a, false, true).focusWindow) << "hiding the focused control";
     set.deactivated(std::nullopt);  // the focus was on something of the window that is no control
     set.setVisible(b, true, false);
-    EXPECT_EQ(set.focusOnActivation(), std::nullopt);
+    EXPECT_EQ(onActivation(), std::nullopt);
+}
+
+TEST(ControlSet, AMinimisedWindowGivesNoControlTheFocusUntilItComesBackActive) {
+    // Enter on a control with the focus presses it: on a minimised window, a button no one sees.
+    ControlSet set(true);
+    const Id a = set.add(design(1), true), b = set.add(design(2), true);
+    set.made(a, true);
+    set.made(b, true);
+    set.deactivated(b);
+    set.minimised(true, false);
+    const ControlSet::Activation whileMinimised = set.activated(true);
+    EXPECT_EQ(whileMinimised.control, std::nullopt);
+    EXPECT_FALSE(whileMinimised.focusWindow);
+    EXPECT_FALSE(set.askFirstFocus(true)) << "no first control's focus asked for while minimised";
+    const ControlSet::Activation back = set.minimised(false, true);
+    EXPECT_EQ(back.control, b) << "back, and active: where the activation would have put it";
+
+    // A request for the first control's focus that arrives once the window was minimised.
+    EXPECT_TRUE(set.askFirstFocus(true));
+    set.minimised(true, true);
+    EXPECT_EQ(set.firstFocus(true), std::nullopt);
+    set.setVisible(b, false, false);
+    const ControlSet::Activation again = set.minimised(false, true);
+    EXPECT_TRUE(again.focusWindow) << "the saved control went meanwhile: the window, then the first control";
+    EXPECT_TRUE(set.askFirstFocus(true));
+    EXPECT_EQ(set.firstFocus(true), a);
+
+    // Coming back inactive gives the focus to nothing yet; restored while not minimised, nothing changes.
+    set.minimised(true, false);
+    EXPECT_FALSE(set.minimised(false, false).focusWindow);
+    EXPECT_FALSE(set.minimised(false, true).focusWindow) << "it was not minimised";
+    ControlSet plain(false);
+    plain.made(plain.add(design(1), true), true);
+    EXPECT_FALSE(plain.activated(false).focusWindow) << "a window that does not navigate leaves the focus alone";
 }
 
 }  // namespace

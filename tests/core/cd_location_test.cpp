@@ -429,18 +429,26 @@ TEST(CdLocation, ADiscFoundFromThePickerButNotRecordedIsReportedOverTheMenu) {
     EXPECT_EQ(cd.launch.database->row["TermSelected"], "2");
 }
 
-TEST(DriveList, FilledOnlyWhenThePickerComesUpAskingOnlyLocalDisksForTheirLabels) {
-    // Asking a drive that is slow to answer for its label stalls whoever asks: a mapped drive whose
-    // server is gone, a disc spinning up, a card reader.
+TEST(DriveList, FilledWhenThePickerComesUpWithTheLabelsThatComeAtOnceTheOthersLater) {
+    // Asking a drive for its label can take long: a mapped drive whose server is gone, a disc
+    // spinning up, a card reader. Removable and network drives are not asked; a CD-ROM drive without
+    // a disc answers at once that it is not ready.
     auto slow = [](fake::FakeDrive drive, double seconds) {
         drive.labelSeconds = seconds;
         return drive;
     };
     const std::vector<fake::FakeDrive> drives = {
         slow({'A', platform::DriveType::Removable, true, "STICK"}, 5),
+        {'D', platform::DriveType::CdRom, false, "NODISC"},
         slow({'E', platform::DriveType::CdRom, true, "LEVEL5"}, 10),
+        slow({'F', platform::DriveType::CdRom, true, "QUICK"}, 0.2),
         slow({'N', platform::DriveType::Remote, true, "SHARE"}, 30),
         {'R', platform::DriveType::RamDisk, true, "RAM"},
+    };
+    auto text = [](const std::vector<platform::DriveListEntry>& entries) {
+        std::vector<std::string> shown;
+        for (const platform::DriveListEntry& e : entries) shown.push_back(std::string(1, e.letter) + ":" + e.label);
+        return shown;
     };
     struct Case { const char* what; bool cdEdition; bool disc; };
     for (const Case& c : {Case{"Download edition", false, false}, Case{"CD edition, disc found", true, true},
@@ -450,22 +458,67 @@ TEST(DriveList, FilledOnlyWhenThePickerComesUpAskingOnlyLocalDisksForTheirLabels
         if (!c.cdEdition) cd.machine.removeFile(kInstall + "CDVer");
         if (c.disc) cd.disc('E', {"L5T1.dor"});
         const double before = cd.machine.clock();
-        EXPECT_FALSE(cd.run());
-        EXPECT_LT(cd.machine.clock() - before, 1.0) << "start-up waited for a drive";
+        ASSERT_FALSE(cd.launch.start());
+        const double started = cd.machine.clock();
+        EXPECT_FALSE(cd.machine.runUntilIdle());
         const bool picker = c.cdEdition && !c.disc;
         EXPECT_EQ(cd.pickerShown(), picker);
         const fake::FakeDriveList& list = cd.launch.view().driveList("DrvList");
         if (!picker) {
+            EXPECT_LT(cd.machine.clock() - before, 1.0) << "start-up waited for a drive";
             EXPECT_EQ(list.fills, 0);
             EXPECT_TRUE(cd.machine.labelQueries.empty());
             continue;
         }
         EXPECT_EQ(list.fills, 1);
-        EXPECT_EQ(cd.machine.labelQueries, (std::vector<char>{'C', 'R'}));
-        std::vector<std::string> shown;
-        for (const platform::DriveListEntry& e : list.entries) shown.push_back(std::string(1, e.letter) + ":" + e.label);
-        EXPECT_EQ(shown, (std::vector<std::string>{"C:SYSTEM", "A:", "E:", "N:", "R:RAM"}));
+        EXPECT_LT(list.filledAt - started, 1.0) << "the picker waited for a drive that does not answer";
+        EXPECT_EQ(cd.machine.labelQueries, (std::vector<char>{'C', 'D', 'E', 'F', 'R'}));
+        EXPECT_EQ(text(list.given), (std::vector<std::string>{"C:SYSTEM", "A:", "D:", "E:", "F:QUICK", "N:", "R:RAM"}));
+        EXPECT_EQ(text(list.entries), (std::vector<std::string>{"C:SYSTEM", "A:", "D:", "E:LEVEL5", "F:QUICK", "N:", "R:RAM"}))
+            << "the slow disc's label filled in when it came";
+        EXPECT_EQ(list.labelsFilledIn, 1);
     }
+}
+
+TEST(CdLocation, ASlowDriveKeepsTheWindowAnsweringWithTheHourglassAndTheUserHeldBack) {
+    // The disc in F: takes 20 s to answer each probe. While it does, the window is repainted,
+    // activated, fitted to a new screen; a second click on OK goes nowhere.
+    CdMachine cd({{'E', true, false}, {'F', false, true, "SLOW"}});
+    cd.disc('F', {"L5T1.dor", "L5T2.dor"});
+    EXPECT_FALSE(cd.run());
+    ASSERT_TRUE(cd.pickerShown());
+    fake::FakeWindow& window = cd.launch.view();
+    cd.machine.drive('F')->probeSeconds = 20;
+    window.driveList("DrvList").current = "f: [SLOW]";
+    std::vector<platform::MousePointer> pointers;
+    bool activeAgain = false;
+    cd.machine.onProbe = [&](const std::string& path) {
+        if (path != "F:\\L5T1.dor") return;
+        cd.machine.schedule([&] {
+            pointers.push_back(window.pointer);
+            window.button("cmdCDDriveOK").click();
+            window.deactivate();
+            window.activate();
+            activeAgain = window.active();
+            cd.machine.changeScreen(800, 600);
+        });
+    };
+    const int pumpsBefore = cd.machine.pumpsHoldingInput;
+    const double before = cd.machine.clock();
+    EXPECT_FALSE(cd.machine.runToEnd([&] { window.button("cmdCDDriveOK").click(); }));
+
+    EXPECT_GE(cd.machine.clock() - before, 80.0) << "four probes of 20 s, one after the other";
+    EXPECT_GT(cd.machine.pumpsHoldingInput, pumpsBefore) << "the window answered meanwhile";
+    EXPECT_EQ(pointers, std::vector<platform::MousePointer>{platform::MousePointer::Hourglass});
+    EXPECT_TRUE(activeAgain);
+    EXPECT_EQ(window.placement.width, 800) << "the new screen covered while the probe ran";
+    EXPECT_EQ(cd.machine.droppedInput, 1);
+    EXPECT_EQ(cd.markerProbes(), (std::vector<std::string>{"E:\\L5T1.dor", "F:\\L5T1.dor", "F:\\L5T2.dor",
+                                                            "F:\\L5T3.dor", "F:\\L5T4.dor"}))
+        << "one pass, in order, for one OK";
+    EXPECT_EQ(cd.config().termSelected, "2");
+    EXPECT_EQ(cd.launch.database->commits, 1);
+    EXPECT_EQ(window.pointer, platform::MousePointer::Arrow);
 }
 
 TEST(DriveList, KeepsItsEntriesWhileThePickerStaysUp) {

@@ -90,6 +90,61 @@ TEST(LauncherWindow, AMaximizedWindowIsRestoredThenCoversThePrimaryScreen) {
     EXPECT_EQ(launch.view().placement.height, 600);
 }
 
+TEST(LauncherWindow, AChangeOfScreenCoversTheNewScreenAndLaysTheMenuOutAsAtLoad) {
+    // A projector plugged in in duplicate mode, a remote session reconnected at another size.
+    struct Case { int fromWidth, fromHeight, toWidth, toHeight; };
+    for (const Case& c : {Case{1920, 1080, 1024, 768}, Case{1024, 768, 1920, 1080}, Case{1024, 768, 800, 600}}) {
+        SCOPED_TRACE(std::to_string(c.fromWidth) + "x" + std::to_string(c.fromHeight) + " to " +
+                     std::to_string(c.toWidth) + "x" + std::to_string(c.toHeight));
+        // The course's background is 800 x 600 pixels: the design's canvas.
+        const std::string background = kInstall + "Graphics\\Tq\\ESub3456.jpg";
+        fake::FakePlatform machine;
+        installCourse(machine);
+        machine.addPictureFile(background, 800, 600);
+        machine.setScreenSize(c.fromWidth, c.fromHeight);
+        Launch launch(machine);
+        ASSERT_FALSE(launch.start());
+        launch.view().setWindowState(platform::WindowState::Maximized);
+        machine.changeScreen(c.toWidth, c.toHeight);
+
+        // What a launcher started on the new screen shows.
+        fake::FakePlatform fresh;
+        installCourse(fresh);
+        fresh.addPictureFile(background, 800, 600);
+        fresh.setScreenSize(c.toWidth, c.toHeight);
+        Launch atLoad(fresh);
+        ASSERT_FALSE(atLoad.start());
+
+        fake::FakeWindow& window = launch.view();
+        EXPECT_EQ(window.state, platform::WindowState::Normal);
+        EXPECT_EQ(window.placement.x, 0);
+        EXPECT_EQ(window.placement.y, 0);
+        EXPECT_EQ(window.placement.width, c.toWidth);
+        EXPECT_EQ(window.placement.height, c.toHeight);
+        EXPECT_EQ(window.controls().layout().canvas(), atLoad.view().controls().layout().canvas());
+        for (const std::string& name : launch.visibleSubjects()) {
+            const canvas::PixelRect r = window.controls().placeOf(launch.button(name).id);
+            EXPECT_EQ(r, atLoad.view().controls().placeOf(atLoad.button(name).id)) << name;
+            EXPECT_LE(r.left + r.width, c.toWidth) << name << " off the screen";
+            EXPECT_LE(r.top + r.height, c.toHeight) << name << " off the screen";
+        }
+    }
+}
+
+TEST(LauncherWindow, AChangeOfScreenWhileMinimisedLeavesItMinimisedToComeBackOverTheNewScreen) {
+    fake::FakePlatform machine;
+    installCourse(machine);
+    Launch launch(machine);
+    ASSERT_FALSE(launch.start());
+    fake::FakeWindow& window = launch.view();
+    window.minimise();
+    machine.changeScreen(1280, 1024);
+    EXPECT_EQ(window.state, platform::WindowState::Minimized);
+    EXPECT_FALSE(window.active()) << "the change of screen took the activation";
+    EXPECT_EQ(window.placement.width, 1280);
+    EXPECT_EQ(window.placement.height, 1024);
+}
+
 TEST(LauncherWindow, LoadErrorsEndTheProcessWithAReportNamingWhatFailed) {
     struct Case { const char* what; std::string missing; bool failDatabase; std::string named; };
     for (const Case& c : {Case{"subject picture", kInstall + "Graphics\\Tq\\DGeog2.gif", false, "DGeog2.gif"},

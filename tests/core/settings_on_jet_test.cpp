@@ -140,24 +140,127 @@ TEST(SettingsOnJet, AValueItsColumnCannotTakeIsReportedStartsNothingAndLeavesThe
     }
 }
 
-TEST(SettingsOnJet, AWrongPasswordOrAHeldFileIsReportedAndTheFileIsKept) {
-    {
-        JetLaunch run(jet::Version::Jet3, false);
-        run.launch.context.constants.settingsPassword = "wrong1";
-        EXPECT_EQ(run.machine.runToEnd([&] { app::runGuarded(run.machine, nullptr, [&] { run.launch.start(); }); }), 1);
-        ASSERT_EQ(run.machine.messages.size(), 1u);
-        EXPECT_NE(run.machine.messages[0].text.find("ot a valid password"), std::string::npos) << run.machine.messages[0].text;
-    }
-    {
+TEST(SettingsOnJet, AWrongPasswordIsReportedAndTheFileIsKept) {
+    JetLaunch run(jet::Version::Jet3, false);
+    run.launch.context.constants.settingsPassword = "wrong1";
+    EXPECT_EQ(run.machine.runToEnd([&] { app::runGuarded(run.machine, nullptr, [&] { run.launch.start(); }); }), 1);
+    ASSERT_EQ(run.machine.messages.size(), 1u);
+    EXPECT_NE(run.machine.messages[0].text.find("ot a valid password"), std::string::npos) << run.machine.messages[0].text;
+}
+
+TEST(SettingsOnJet, AHandOffWaitsForAFileAnotherProgramHoldsAndCommitsTheSameEditOnce) {
+    using Answer = platform::MessageAnswer;
+    struct Case {
+        const char* what;
+        int refusals;  // openings for writing the other program refuses; -1: until it is closed
+        std::vector<Answer> answers;
+        int closedAtBox;  // the box during which the user closes the other program; 0: never
+        std::size_t boxes;
+        bool handedOff;
+    };
+    for (const Case& c : {Case{"let go within the quiet retry", 3, {}, 0, 0, true},
+                          Case{"closed while the box is up, then Retry", -1, {Answer::Retry}, 1, 1, true},
+                          Case{"Retry while still held, closed at the second box", -1, {Answer::Retry, Answer::Retry}, 2, 2, true},
+                          Case{"Cancel", -1, {Answer::Cancel}, 0, 1, false}}) {
+        SCOPED_TRACE(c.what);
         JetLaunch run(jet::Version::Jet4, false);
         ASSERT_FALSE(run.launch.start());
-        const auto before = run.machine.fileBytes(kInstall + "Variables.dor");
-        run.machine.holdFileOpen(kInstall + "Variables.dor");
-        EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 1);
-        ASSERT_EQ(run.machine.messages.size(), 1u);
-        EXPECT_NE(run.machine.messages[0].text.find("in use"), std::string::npos) << run.machine.messages[0].text;
-        EXPECT_EQ(run.machine.fileBytes(kInstall + "Variables.dor"), before);
+        const auto before = run.machine.fileBytes(kDatabase);
+        fake::FaultPlan& file = run.machine.faults(kDatabase);
+        file.keepOpen(c.refusals);
+        run.machine.answers.assign(c.answers.begin(), c.answers.end());
+        const double clicked = run.machine.clock();
+        std::vector<double> boxesAt;
+        run.machine.onMessageBox = [&](const fake::MessageRecord&) {
+            boxesAt.push_back(run.machine.clock() - clicked);
+            EXPECT_EQ(run.machine.fileBytes(kDatabase), before) << "written under the other program's engine";
+            if (static_cast<int>(boxesAt.size()) == c.closedAtBox) file.letGo();
+        };
+        // A second subject clicked while the launcher waits is not taken.
+        run.machine.schedule([&] { run.launch.button("cmdScience").click(); });
+        const std::optional<int> exit = run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); });
+
+        ASSERT_EQ(run.machine.messages.size(), c.boxes);
+        for (const fake::MessageRecord& box : run.machine.messages) {
+            EXPECT_EQ(box.text, launcher::fileInUseMessage(kDatabase));
+            EXPECT_EQ(box.buttons, platform::MessageButtons::RetryCancel);
+            EXPECT_EQ(box.icon, platform::MessageIcon::Warning);
+            EXPECT_EQ(box.owner, run.launch.view().handle()) << "owned by the launcher window";
+        }
+        // Each box, the first after the click and each later one after a Retry, comes after about
+        // two seconds of quiet retrying.
+        for (std::size_t i = 0; i < boxesAt.size(); ++i) {
+            const double quiet = boxesAt[i] - (i == 0 ? 0.0 : boxesAt[i - 1]);
+            EXPECT_GE(quiet, 2.0) << "box " << i + 1;
+            EXPECT_LT(quiet, 2.5) << "box " << i + 1;
+        }
+        EXPECT_EQ(run.machine.droppedInput, 1) << "the click on Science";
+        if (c.handedOff) {
+            EXPECT_EQ(exit, 0);
+            auto record = readRecord(run.machine, kPassword);
+            EXPECT_EQ(record["Practicetype"], "Ma");
+            EXPECT_EQ(record["CDPath"], kInstall + "Maths\\");
+            EXPECT_EQ(file.writes, 1) << "the edit committed once";
+            EXPECT_EQ(run.machine.programStarts, std::vector<std::string>{kInstall + "06IntroO.tvo"});
+            continue;
+        }
+        // Given up: the menu again, nothing recorded or started; the choice can be made again.
+        EXPECT_EQ(exit, std::nullopt);
+        EXPECT_EQ(run.machine.fileBytes(kDatabase), before);
+        EXPECT_EQ(file.writes, 0);
         EXPECT_TRUE(run.machine.programStarts.empty());
+        EXPECT_EQ(run.launch.view().pointer, platform::MousePointer::Arrow);
+        EXPECT_EQ(run.launch.visibleSubjects().size(), 3u);
+        file.letGo();
+        EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdEnglish").click(); }), 0);
+        EXPECT_EQ(readRecord(run.machine, kPassword)["Practicetype"], "En");
+        EXPECT_EQ(run.machine.programStarts.size(), 1u);
+    }
+}
+
+TEST(SettingsOnJet, TheDrivesRecordWaitsForAHeldFileTooAndGivenUpIsLeftToTheHandOff) {
+    using Answer = platform::MessageAnswer;
+    struct Case {
+        const char* what;
+        bool fromPicker;  // the disc picked in the drive picker, not found by discovery
+        Answer answer;
+    };
+    for (const Case& c : {Case{"discovery, Retry", false, Answer::Retry}, Case{"discovery, Cancel", false, Answer::Cancel},
+                          Case{"picker, Cancel", true, Answer::Cancel}}) {
+        SCOPED_TRACE(c.what);
+        JetLaunch run(jet::Version::Jet3, true);
+        if (c.fromPicker) run.machine.setDrives({{'C', false}, {'E', false, true, "LEVEL5"}});
+        const auto before = run.machine.fileBytes(kDatabase);
+        fake::FaultPlan& file = run.machine.faults(kDatabase);
+        file.keepOpen();
+        run.machine.answers = {c.answer};
+        run.machine.onMessageBox = [&](const fake::MessageRecord&) {
+            if (c.answer == Answer::Retry) file.letGo();
+        };
+        ASSERT_FALSE(run.launch.start());
+        ASSERT_FALSE(run.machine.runUntilIdle());
+        if (c.fromPicker) {
+            run.launch.view().driveList("DrvList").current = "e: [LEVEL5]";
+            ASSERT_FALSE(run.machine.runToEnd([&] { run.launch.view().button("cmdCDDriveOK").click(); }));
+        }
+        ASSERT_EQ(run.machine.messages.size(), 1u) << "the box alone, nothing more after it";
+        EXPECT_EQ(run.machine.messages[0].text, launcher::fileInUseMessage(kDatabase));
+        EXPECT_EQ(run.launch.visibleSubjects().size(), 3u);
+        auto record = readRecord(run.machine, kPassword);
+        if (c.answer == Answer::Retry) {
+            EXPECT_EQ(record["CDDrive"], "E");
+            EXPECT_EQ(record["CDDriveSpecified"], "1");
+        } else {
+            EXPECT_EQ(run.machine.fileBytes(kDatabase), before);
+            file.letGo();
+        }
+        EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdScience").click(); }), 0);
+        record = readRecord(run.machine, kPassword);
+        EXPECT_EQ(record["CDPath"], "E:\\Science\\");
+        EXPECT_EQ(record["CDDrive"], "E");
+        EXPECT_EQ(record["CDDriveSpecified"], "1");
+        EXPECT_EQ(record["Practicetype"], "Sc");
+        EXPECT_EQ(run.machine.programStarts.size(), 1u);
     }
 }
 

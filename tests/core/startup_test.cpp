@@ -1,9 +1,12 @@
 // Start-up: launch settings, edition, splash and its failure path, the shell procedures.
 #include <gtest/gtest.h>
 
+#include "app/error_report.h"
+#include "app/install_folder.h"
 #include "app/mod_all_projects.h"
 #include "app/splash_window.h"
 #include "startup/main.h"
+#include "startup/one_launcher.h"
 #include "canvas/picture_decode.h"
 #include "support.h"
 
@@ -70,6 +73,46 @@ TEST(LaunchSettings, EditionMarkerMustBeANormalFile) {
         EXPECT_EQ(launch.context.config.editionMarker, c.present && c.edition == std::string("False") ? "cdver" : "")
             << c.what << ": the marker lookup returns the name as stored";
         EXPECT_TRUE(machine.messages.empty()) << c.what;
+    }
+}
+
+TEST(LaunchSettings, ACourseBesideTheLauncherButNotInTheInstallFolderIsNamedAsSuch) {
+    // A 32-bit installer that takes the system's folder for programs puts the course in
+    // "Program Files (x86)" on a 64-bit Windows.
+    const std::string x86 = "C:\\Program Files (x86)\\Tavimo06\\";
+    struct Case { const char* what; bool inInstallFolder; bool besideLauncher; std::string programFolder; };
+    for (const Case& c : {Case{"in Program Files (x86) only", false, true, x86},
+                          Case{"in Program Files (x86), named in other letter case", false, true, "c:\\PROGRAM FILES (X86)\\tavimo06\\"},
+                          Case{"the launcher copied alone to the desktop", false, false, "C:\\Users\\Pupil\\Desktop\\"},
+                          Case{"in both folders", true, true, x86}}) {
+        SCOPED_TRACE(c.what);
+        fake::FakePlatform machine;
+        if (c.inInstallFolder) installCourse(machine, kInstall);
+        if (c.besideLauncher) installCourse(machine, x86);
+        machine.setProgramFolder(c.programFolder);
+        Launch launch(machine);
+        const std::optional<int> exit =
+            machine.runToEnd([&] { app::runGuarded(machine, nullptr, [&] { launch.start(); }); });
+        if (c.inInstallFolder) {
+            EXPECT_EQ(exit, std::nullopt);
+            EXPECT_TRUE(machine.messages.empty());
+            continue;
+        }
+        EXPECT_EQ(exit, 1);
+        ASSERT_FALSE(machine.messages.empty());
+        const std::string misplaced = app::misplacedCourseMessage(c.programFolder, kInstall);
+        if (c.besideLauncher) {
+            ASSERT_EQ(machine.messages.size(), 1u) << "said at once, before the logo is missed";
+            EXPECT_EQ(machine.messages[0].text, misplaced);
+            EXPECT_NE(misplaced.find("\"" + c.programFolder + "\""), std::string::npos) << misplaced;
+            EXPECT_NE(misplaced.find("\"" + kInstall + "\""), std::string::npos) << misplaced;
+            EXPECT_EQ(machine.messages[0].icon, platform::MessageIcon::Stop);
+            EXPECT_EQ(machine.messages[0].owner, 0u);
+            EXPECT_EQ(machine.launcherWindow(), nullptr);
+        } else {
+            EXPECT_EQ(machine.messages[0].text, app::kSplashFailureMessage) << "the usual road: nothing says where a course is";
+            EXPECT_NE(machine.messages.back().text.find("Cannot load picture"), std::string::npos) << machine.messages.back().text;
+        }
     }
 }
 
@@ -216,5 +259,67 @@ TEST(OneLauncher, ASecondStartBringsTheRunningOneForwardAndEndsTouchingNothing) 
         Launch otherLevel(machine, "7");
         ASSERT_FALSE(otherLevel.start());
         EXPECT_NE(otherLevel.window, nullptr) << "another level's launcher is another program";
+    }
+}
+
+TEST(OneLauncher, ASecondStartWaitsForAFirstStillLoadingAndNeverEndsUnseen) {
+    {
+        // The first launcher's window comes up three seconds later (a slow disk).
+        fake::FakePlatform machine;
+        installCourse(machine);
+        Launch second(machine);
+        machine.instanceClaims.insert(startup::launcherInstanceName(second.context.constants));
+        std::unique_ptr<platform::Window> firstWindow;
+        const double start = machine.clock();
+        std::function<void()> comeUp = [&] {
+            if (machine.clock() - start < 3) return machine.schedule(comeUp);
+            firstWindow = machine.createWindow({.applicationWindow = true, .endsEventLoop = true});
+            firstWindow->setCaption("Tavimo Vizirod 5 Tutorelle 2006 (Download Version)");
+        };
+        machine.schedule(comeUp);
+        EXPECT_EQ(startup::run(second.context), 0);
+        ASSERT_NE(firstWindow, nullptr);
+        EXPECT_EQ(static_cast<fake::FakeWindow&>(*firstWindow).broughtToFront, 1);
+        EXPECT_GE(machine.clock() - start, 3.0);
+        EXPECT_LT(machine.clock() - start, 3.5) << "brought forward as soon as it came up";
+        EXPECT_TRUE(machine.messages.empty());
+        EXPECT_EQ(second.window, nullptr);
+    }
+    {
+        // The first one shows its start-up message before its window: that is brought forward.
+        fake::FakePlatform machine;
+        installCourse(machine);
+        machine.removeFile(kInstall + "ELogo.jpg");
+        Launch first(machine);
+        Launch second(machine);
+        int secondExit = -1;
+        std::size_t windowsDuringSecond = 0;
+        machine.onMessageBox = [&](const fake::MessageRecord& box) {
+            if (box.text != app::kSplashFailureMessage || secondExit != -1) return;
+            const std::size_t before = machine.windows().size();
+            secondExit = startup::run(second.context);
+            windowsDuringSecond = machine.windows().size() - before;
+        };
+        ASSERT_FALSE(first.start());
+        EXPECT_EQ(secondExit, 0);
+        EXPECT_EQ(machine.boxesBroughtToFront, 1);
+        EXPECT_EQ(machine.messages.size(), 1u) << "the first launcher's message alone";
+        EXPECT_EQ(windowsDuringSecond, 0u);
+        EXPECT_NE(first.window, nullptr) << "the first goes on once its message is closed";
+    }
+    {
+        // Nothing comes up: the pupil is told, rather than seeing nothing happen.
+        fake::FakePlatform machine;
+        installCourse(machine);
+        Launch second(machine);
+        machine.instanceClaims.insert(startup::launcherInstanceName(second.context.constants));
+        const double start = machine.clock();
+        EXPECT_EQ(startup::run(second.context), 0);
+        EXPECT_GE(machine.clock() - start, 10.0);
+        ASSERT_EQ(machine.messages.size(), 1u);
+        EXPECT_EQ(machine.messages[0].text, startup::kAlreadyStartingMessage);
+        EXPECT_EQ(machine.messages[0].owner, 0u);
+        EXPECT_EQ(second.window, nullptr);
+        EXPECT_TRUE(machine.windows().empty());
     }
 }

@@ -115,6 +115,46 @@ TEST(WindowControls, AMessageOverTheWindowLeavesTheFocusWhereItWasOrOnTheFirstCo
     }
 }
 
+TEST(WindowControls, AWindowActivatedWhileMinimisedGivesNoButtonTheFocusUntilItComesBack) {
+    // With the focus on a subject, Enter would start a hand-off that no one sees.
+    {
+        fake::FakePlatform machine;
+        installCourse(machine);
+        Launch launch(machine);
+        ASSERT_FALSE(launch.start());
+        ASSERT_FALSE(machine.runUntilIdle());
+        fake::FakeWindow& window = launch.view();
+        window.focusOn("cmdMaths");
+        window.minimise();
+        window.activate(true);
+        ASSERT_FALSE(machine.runUntilIdle());
+        EXPECT_TRUE(window.active());
+        EXPECT_EQ(window.focused(), "");
+        window.restore();
+        ASSERT_FALSE(machine.runUntilIdle());
+        EXPECT_EQ(window.focused(), "cmdMaths") << "back where it was";
+    }
+    {
+        // CD edition: minimised while the disc is looked for; the menu comes up meanwhile.
+        fake::FakePlatform machine;
+        installCourse(machine);
+        machine.addTextFile(kInstall + "CDVer", "");
+        machine.setDrives({{'C', false, true, "SYSTEM"}, {'E', true}});
+        machine.addTextFile("E:\\L5T1.dor", "");
+        Launch launch(machine);
+        ASSERT_FALSE(launch.start());
+        fake::FakeWindow& window = launch.view();
+        window.minimise();
+        window.activate(true);
+        ASSERT_FALSE(machine.runUntilIdle());
+        ASSERT_EQ(launch.visibleSubjects().size(), 3u);
+        EXPECT_EQ(window.focused(), "");
+        window.restore();
+        ASSERT_FALSE(machine.runUntilIdle());
+        EXPECT_EQ(window.focused(), "cmdEnglish") << "the first subject, once the window is back";
+    }
+}
+
 TEST(WindowControls, SubjectsShowTheirNormalPictureAndTheSelectedOneUnderThePointerOrHeld) {
     fake::FakePlatform machine;
     installCourse(machine);

@@ -73,6 +73,9 @@ e2e_find_programs() {
   SETTINGSDB=${SETTINGSDB:-$E2E_ROOT/build/host/tools/settingsdb/settingsdb}
   DESIGN_DUMP=${DESIGN_DUMP:-$E2E_ROOT/build/host/tools/design_dump/design_dump}
   SCREEN_PROBE=${SCREEN_PROBE:-$E2E_ROOT/build/host/tools/screen_probe/screen_probe}
+  SCREEN_SIZE=${SCREEN_SIZE:-$E2E_ROOT/build/host/tools/screen_size/screen_size}
+  FILE_HOLDER=${FILE_HOLDER:-$E2E_ROOT/build/windows/tools/file_holder/file_holder.exe}
+  DISPLAY_MODE=${DISPLAY_MODE:-$E2E_ROOT/build/windows/tools/display_mode/display_mode.exe}
   # The database must carry the password the launcher was built with.
   SETTINGS_PASSWORD=${SETTINGS_PASSWORD:-$(sed -n 's/^LAUNCHER_SETTINGS_PASSWORD:STRING=//p' \
                                              "$E2E_ROOT/build/windows/CMakeCache.txt" 2>/dev/null)}
@@ -84,6 +87,9 @@ e2e_find_programs() {
   [ -x "$SETTINGSDB" ] || missing+=("settingsdb tool $SETTINGSDB (or set SETTINGSDB)")
   [ -x "$DESIGN_DUMP" ] || missing+=("design_dump tool $DESIGN_DUMP (or set DESIGN_DUMP)")
   [ -x "$SCREEN_PROBE" ] || missing+=("screen probe $SCREEN_PROBE (or set SCREEN_PROBE)")
+  [ -x "$SCREEN_SIZE" ] || missing+=("screen size tool $SCREEN_SIZE (or set SCREEN_SIZE)")
+  [ -f "$FILE_HOLDER" ] || missing+=("file holder $FILE_HOLDER (or set FILE_HOLDER)")
+  [ -f "$DISPLAY_MODE" ] || missing+=("display mode tool $DISPLAY_MODE (or set DISPLAY_MODE)")
   if [ ${#missing[@]} -gt 0 ]; then
     log "e2e: not built yet: ${missing[*]}"
     log "e2e: build with: cmake --preset windows && cmake --build --preset windows -j2 &&" \
@@ -458,6 +464,24 @@ e2e_confirm_message() {
 }
 
 e2e_message_count() { grep -c 'trace:msgbox:MSGBOX_OnInit' "$LAUNCH_LOG" 2>/dev/null; }
+
+# Clicks the button of the message box on screen whose text matches REGEX ("Retry", "Cancel"),
+# found among the box's controls as the session sees them.
+e2e_click_box_button() {
+  local regex=$1 box="" k line
+  for k in $(seq 30); do
+    box=$(e2e_probe | grep -m1 'visible=1 .* class=#32770 ' | cut -d' ' -f1)
+    [ -n "$box" ] && break
+    sleep 0.2
+  done
+  [ -n "$box" ] || { FAIL_REASON="no message box among the session's windows"; return 1; }
+  line=$(e2e_probe --controls "$box" | grep ' class=Button ' | grep -E -m1 " text=&?($regex)")
+  [ -n "$line" ] || { FAIL_REASON="no button [$regex] on the message box: $(e2e_probe --controls "$box" | tr '\n' '|')"; return 1; }
+  local rect r
+  rect=$(sed -n 's/.* rect=\([-0-9,]*\) .*/\1/p' <<<"$line")
+  IFS=, read -r -a r <<<"$rect"
+  xdotool mousemove $(((r[0] + r[2]) / 2)) $(((r[1] + r[3]) / 2)) sleep 0.2 click 1
+}
 
 # Visible top-level windows (the root window left out).
 e2e_visible_windows() {

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "app/install_folder.h"
 #include "app/launch_config.h"
 #include "app/splash_window.h"
 #include "cd/cd_location.h"
 #include "launcher/design.h"
 #include "launcher/launcher_window.h"
 #include "launcher/menu_layout.h"
+#include "startup/one_launcher.h"
 
 namespace {
 
@@ -50,6 +52,13 @@ int main() {
     assign("CAPTION_PREFIX", captionPrefix(constants.level, constants.productCode));
     assign("MSG_LOGO_FAILED", app::kSplashFailureMessage);
     assign("MSG_NO_CD", cd::kInsertDiscMessage);
+    // For the tests' install folder; the course moved to where a 32-bit installer puts it on a
+    // 64-bit Windows.
+    const std::string installDir = "C:\\Program Files\\Tavimo" + constants.productCode + "\\";
+    assign("MSG_FILE_IN_USE", fileInUseMessage(installDir + "Variables.dor"));
+    assign("MSG_ALREADY_STARTING", startup::kAlreadyStartingMessage);
+    assign("MSG_COURSE_IN_X86",
+           app::misplacedCourseMessage("C:\\Program Files (x86)\\Tavimo" + constants.productCode + "\\", installDir));
 
     std::vector<std::pair<std::string, std::string>> codes, designRects, shownRects;
     std::vector<platform::ControlDesign> placed;

@@ -155,6 +155,59 @@ foundation_missing_database() {
   [ "$LAUNCH_RC" != 0 ] || fail "the launcher ended with exit code 0 without its settings database" || return 1
 }
 
+# The course installed in "Program Files (x86)", as a 32-bit installer that takes the system's
+# folder for programs puts it on a 64-bit Windows, with nothing in the install folder: one message
+# says where the course is and where it must be, and the launcher ends.
+foundation_course_in_x86() {
+  e2e_drives none
+  e2e_install || return 1
+  local x86="$WINEPREFIX/drive_c/Program Files (x86)"
+  mkdir -p "$x86"
+  rm -rf "$x86/Tavimo06"
+  mv "$INSTALL_DIR" "$x86/Tavimo06"
+  LAUNCH_LOG="$E2E_ARTIFACTS/logs/foundation-x86.wine.log"
+  (cd "$x86/Tavimo06" && WINEDEBUG=-all,+msgbox exec wine launcher.exe) >"$LAUNCH_LOG" 2>&1 &
+  LAUNCH_PID=$!
+  local text traced ok=1
+  text=$(e2e_wait_message_containing 'must be in' 30) || ok=0
+  if [ $ok = 1 ]; then
+    sleep 0.3
+    e2e_screenshot foundation-x86-message >/dev/null
+    traced=$(sed 's/\\/\\\\/g; s/"/\\"/g' <<<"$MSG_COURSE_IN_X86")
+    [ "$text" = "L\"$traced\"" ] || { ok=0; FAIL_REASON="the message says $text, expected [$MSG_COURSE_IN_X86]"; }
+  else
+    FAIL_REASON="no message naming the folders within 30s; $(e2e_describe_screen)"
+  fi
+  [ $ok = 1 ] && { e2e_confirm_message || { ok=0; FAIL_REASON="the message $text is not on screen"; }; }
+  [ $ok = 1 ] && { e2e_wait_exit 20 || { ok=0; FAIL_REASON="the launcher still runs 20s after OK; $(e2e_describe_screen)"; }; }
+  [ $ok = 1 ] && [ "$LAUNCH_RC" != 1 ] && { ok=0; FAIL_REASON="the launcher ended with exit code $LAUNCH_RC, expected 1"; }
+  [ $ok = 1 ] && [ "$(e2e_message_count)" != 1 ] && { ok=0; FAIL_REASON="$(e2e_message_count) message boxes, expected one"; }
+  e2e_kill_launcher
+  rm -rf "$x86/Tavimo06"
+  [ $ok = 1 ]
+}
+
+# A background picture of 1 GB or more is refused as too large, naming the file: never a message
+# that says the operation completed successfully.
+foundation_huge_picture() {
+  e2e_drives none
+  e2e_install || return 1
+  rm -f "$INSTALL_DIR/Graphics/Tq/ESub3456.jpg"
+  truncate -s 1G "$INSTALL_DIR/Graphics/Tq/ESub3456.jpg"
+  e2e_launch foundation-huge-picture
+  local text
+  text=$(e2e_wait_message_containing ESub3456.jpg 30) ||
+    fail "no message naming ESub3456.jpg within 30s; $(e2e_describe_screen)" || return 1
+  case "$text" in
+    *'ESub3456.jpg\": the file is too large for a picture (1073741824 bytes)"') ;;
+    *) fail "the message does not say the picture is too large: $text"; return 1 ;;
+  esac
+  e2e_confirm_message || fail "the message $text is not on screen" || return 1
+  e2e_wait_exit 20 || fail "the launcher still runs 20s after OK on $text; $(e2e_describe_screen)" || return 1
+  [ "$LAUNCH_RC" = 1 ] || fail "the launcher ended with exit code $LAUNCH_RC, expected 1" || return 1
+  rm -f "$INSTALL_DIR/Graphics/Tq/ESub3456.jpg"
+}
+
 # At 150 % scaling (144 pixels per inch) the splash takes half again as many screen pixels as its
 # logo has, as the launcher window's design is scaled to the screen.
 foundation_splash_dpi() {
@@ -195,5 +248,7 @@ scenario_foundation() {
   run_test "foundation: missing logo" foundation_bad_logo missing
   run_test "foundation: corrupt logo" foundation_bad_logo corrupt
   run_test "foundation: settings database missing" foundation_missing_database
+  run_test "foundation: course in Program Files (x86), both folders named" foundation_course_in_x86
+  run_test "foundation: a background of 1 GB reported as too large" foundation_huge_picture
   run_test "foundation: splash scaled at 144 dpi" foundation_splash_dpi
 }

@@ -1,0 +1,62 @@
+# The screen changes size while the menu is up (a projector plugged in, a remote session
+# reconnected at another size, another resolution): the launcher covers the new screen and lays
+# its menu out for it, both ways, and still hands off. On a bare X server the X screen is resized
+# through RandR (tools/screen_size), as a new monitor resizes it, and Wine passes the change on;
+# inside Wine's virtual desktop the display is switched to another resolution (tools/display_mode).
+
+# Gives the screen WxH and waits until the launcher window covers it.
+screen_change_to() {
+  local w=$1 h=$2 win=$3 k geometry=""
+  if [ "$E2E_DESKTOP" = 1 ]; then
+    wine "$DISPLAY_MODE" "${w}x${h}" >"$E2E_WORK/screen-size.err" 2>&1 ||
+      fail "the virtual desktop did not take ${w}x${h}: $(cat "$E2E_WORK/screen-size.err")" || return 1
+  else
+    "$SCREEN_SIZE" "${w}x${h}" 2>"$E2E_WORK/screen-size.err" ||
+      fail "the X server did not take ${w}x${h}: $(cat "$E2E_WORK/screen-size.err")" || return 1
+  fi
+  E2E_SCREEN="${w}x${h}"
+  for k in $(seq 100); do
+    geometry=$(e2e_window_geometry "$win")
+    [ "$geometry" = "0 0 $w $h" ] && return 0
+    sleep 0.1
+  done
+  fail "the launcher window is at [$geometry] 10s after the screen became ${w}x${h}"
+}
+
+screen_change_both_ways() {
+  # Wine takes the screen's size when its session starts: the largest size first, so that the
+  # screen can shrink and grow back within the X server's limits.
+  e2e_screen 1920 1080
+  e2e_drives none
+  e2e_install || return 1
+  local before="$E2E_WORK/screen-change.before.json"
+  e2e_settings_dump >"$before" 2>/dev/null || fail "cannot read the fresh settings record" || return 1
+  e2e_launch screen-change
+  local win
+  win=$(e2e_wait_window "^$CAPTION_PREFIX" 30)
+  [ -n "$win" ] || fail "no launcher window within 30s; $(e2e_describe_screen)" || return 1
+  e2e_wait_menu screen-change-1920x1080 15 || return 1
+  screen_change_to 1024 768 "$win" || return 1
+  e2e_wait_menu screen-change-1024x768 15 || return 1
+  screen_change_to 1920 1080 "$win" || return 1
+  e2e_wait_menu screen-change-back-1920x1080 15 || return 1
+  # shellcheck disable=SC2086
+  e2e_click_design ${SUBJECT_RECT[Maths]}
+  e2e_wait_exit 20 || fail "the launcher still runs 20s after Maths was chosen; $(e2e_describe_screen)" || return 1
+  [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
+  e2e_check_intro_started || return 1
+  e2e_check_handoff_record Maths 0 "$INSTALL_WIN" --before "$before" CDDrive==before CDDriveSpecified==before
+}
+
+scenario_screen_change() {
+  # Wine for 32-bit programs follows RandR only with the 32-bit RandR library (libxrandr2:i386);
+  # without it the screen keeps the size Wine saw at start-up, whatever RandR does.
+  if [ "$E2E_DESKTOP" != 1 ] && [ "$WINEARCH" = win32 ] && ! ldconfig -p | grep -q 'libXrandr\.so\.2 (libc6)'; then
+    log "--- screen change: left out: Wine for 32-bit programs cannot follow RandR here (no libxrandr2:i386)"
+    return 0
+  fi
+  run_test "screen change: 1920x1080 to 1024x768 and back, the menu laid out each time" screen_change_both_ways
+  # Whatever the test left, the next scenario gets the screen it asks for: a fresh one.
+  E2E_SCREEN=""
+  e2e_screen 1024 768
+}
