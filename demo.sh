@@ -41,9 +41,9 @@ if [ $build = 1 ]; then
   cmake --preset windows >/dev/null
   cmake --build --preset windows -j2
   cmake --preset host >/dev/null
-  # The host tools the demo uses: the settings database tool, the design's texts and places, and
-  # the screen probe that tells when the menu is up.
-  cmake --build --preset host -j2 --target settingsdb design_dump screen_probe
+  # The host tools the harness needs: the settings database tool, the design's texts and places,
+  # the screen probe that tells when the menu is up, and the screen's sizes.
+  cmake --build --preset host -j2 --target settingsdb design_dump screen_probe screen_size
 fi
 
 export E2E_ARTIFACTS="$root/artifacts/demo-run"

@@ -13,7 +13,7 @@ packages=(
   wine wine32:i386 wine64 xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
   # Wine for 32-bit programs follows a change of the X screen's size (RandR) only with this.
   libxrandr2:i386
-  mdbtools nodejs npm libx11-dev
+  mdbtools nodejs npm libx11-dev libxrandr-dev
 )
 
 missing=()
