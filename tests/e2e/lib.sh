@@ -24,6 +24,9 @@ E2E_DESKTOP=${E2E_DESKTOP:-0}
 log() { printf '%s\n' "$*" >&2; }
 die() { log "e2e: $*"; exit 2; }
 
+# Under pipefail a "grep -q" at the end of a pipe can fail it: grep leaves at its first match and
+# the writer before it dies of the closed pipe. The harness lets grep read to the end (>/dev/null).
+
 # ---- benchmarks ------------------------------------------------------------------------------
 
 # For the benchmarks and the trace: one Wine run of this checkout at a time (they wait for each
@@ -457,7 +460,7 @@ e2e_confirm_message() {
   # a click on its one button (centred, near the bottom) closes it as OK does.
   local tries
   for tries in 1 2 3; do
-    for k in $(seq 10); do e2e_other_windows | grep -qx "$box" || return 0; sleep 0.1; done
+    for k in $(seq 10); do e2e_other_windows | grep -x "$box" >/dev/null || return 0; sleep 0.1; done
     xdotool mousemove $((g[0] + g[2] / 2)) $((g[1] + g[3] - 22)) sleep 0.1 click 1
   done
   return 0

@@ -94,10 +94,10 @@ foundation_edition() {
   local splash_id=${splash_line%% *}
   local k
   for k in $(seq 50); do
-    e2e_visible_windows | grep -qx "$splash_id" || break
+    e2e_visible_windows | grep -x "$splash_id" >/dev/null || break
     sleep 0.1
   done
-  if e2e_visible_windows | grep -qx "$splash_id"; then
+  if e2e_visible_windows | grep -x "$splash_id" >/dev/null; then
     fail "the splash window ($splash_line) is still shown 5s after the launcher window appeared"; return 1
   fi
   sleep 1

@@ -26,7 +26,7 @@ screen_change_both_ways() {
   e2e_screen 1920 1080
   if [ "$E2E_DESKTOP" != 1 ]; then
     # Wine for 32-bit programs uses RandR only through the 32-bit RandR library.
-    [ "$WINEARCH" != win32 ] || ldconfig -p | grep -q 'libXrandr\.so\.2 (libc6)' ||
+    [ "$WINEARCH" != win32 ] || ldconfig -p | grep 'libXrandr\.so\.2 (libc6)' >/dev/null ||
       fail "Wine for 32-bit programs cannot change the X screen without libxrandr2:i386 (scripts/install-deps.sh installs it)" ||
       return 1
     "$SCREEN_SIZE" --offer 1024x768 1920x1080 2>"$E2E_WORK/screen-size.err" ||
