@@ -55,7 +55,6 @@ public:
         addFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
     }
     void addFolder(const std::string& path);
-    void removeFile(const std::string& path);
     bool exists(const std::string& path) const;
     std::vector<std::uint8_t>& fileBytes(const std::string& path);
     void setDrives(std::vector<FakeDrive> drives) { drives_ = std::move(drives); }
@@ -79,6 +78,8 @@ public:
     FaultPlan& faults(const std::string& path) { return *faultsFor(path); }
     // Another program holds the file open: the next opening of it for writing fails, later ones do not.
     void holdFileOpen(const std::string& path) { faults(path).holdOpen(); }
+    // Arms one plan on the file at a path, which other paths may share (files on one disk).
+    void setFaults(const std::string& path, std::shared_ptr<FaultPlan> plan);
 
     // --- what happened ---
     std::vector<MessageRecord> messages;
@@ -113,7 +114,12 @@ public:
     std::vector<platform::DriveInfo> drives() override;
     std::string volumeLabel(char letter) override;
     platform::Picture loadPicture(const std::string& path) override;
+    // Files: throws FileNotFound for a path not added (or a folder); creating, removing and flushing
+    // a folder count as changes on the path's fault plan. removeFile also scripts the machine.
     std::unique_ptr<platform::RandomAccessFile> openFile(const std::string& path, platform::FileAccess access) override;
+    std::unique_ptr<platform::RandomAccessFile> createFile(const std::string& path) override;
+    bool removeFile(const std::string& path) override;
+    void flushFolder(const std::string& path) override;
     std::unique_ptr<platform::Window> createWindow(const platform::WindowOptions& options) override;
     void messageBox(const platform::Window* owner, const std::string& text, const std::string& caption,
                     platform::MessageIcon icon) override;
