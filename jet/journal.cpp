@@ -34,17 +34,26 @@ bool sameBytes(const Bytes& a, std::size_t from, std::size_t n, const Bytes& b) 
                       b.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
+// The n bytes at `at` are `a`'s up to some byte and `b`'s after it.
+bool cutBetween(const Bytes& now, std::size_t at, std::size_t n, const Bytes& a, const Bytes& b) {
+    const auto from = now.begin() + static_cast<std::ptrdiff_t>(at);
+    const std::size_t cut = static_cast<std::size_t>(std::mismatch(from, from + static_cast<std::ptrdiff_t>(n), a.begin() + static_cast<std::ptrdiff_t>(at)).first - now.begin());
+    return sameBytes(now, cut, at + n - cut, b);
+}
+
+// What our writes of the two images can leave: a power cut leaves each sector whole, old or new,
+// and a write the system cut short (a full disk) stops inside one sector.
 PageState classify(const Bytes& now, const JournalPage& p) {
     if (now == p.newImage) return PageState::New;
     if (now == p.oldImage) return PageState::Old;
-    bool sectors = true;
-    for (std::size_t at = 0; at < now.size() && sectors; at += kSector) {
+    int cutSectors = 0;
+    for (std::size_t at = 0; at < now.size(); at += kSector) {
         const std::size_t n = std::min(kSector, now.size() - at);
-        sectors = sameBytes(now, at, n, p.oldImage) || sameBytes(now, at, n, p.newImage);
+        if (sameBytes(now, at, n, p.oldImage) || sameBytes(now, at, n, p.newImage)) continue;
+        const bool cut = cutBetween(now, at, n, p.newImage, p.oldImage) || cutBetween(now, at, n, p.oldImage, p.newImage);
+        if (!cut || ++cutSectors > 1) return PageState::Other;
     }
-    if (sectors) return PageState::Torn;
-    const std::size_t cut = static_cast<std::size_t>(std::mismatch(now.begin(), now.end(), p.newImage.begin()).first - now.begin());
-    return sameBytes(now, cut, now.size() - cut, p.oldImage) ? PageState::Torn : PageState::Other;
+    return PageState::Torn;
 }
 
 Bytes readPage(platform::RandomAccessFile& file, std::uint32_t number, std::uint32_t pageSize) {

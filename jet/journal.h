@@ -7,9 +7,10 @@
 // A journal still there was left by a commit that did not end. Settling it, before anything reads
 // the file, looks at each page it names:
 //   - the new image, or the old one: left as it is;
-//   - the old and the new image mixed (each 512-byte sector the one or the other, as a power cut
-//     leaves a page, or the new image up to some byte and the old after it, as a write that stopped
-//     part-way leaves it): torn by our write, it gets its old image back;
+//   - the old and the new image mixed: each 512-byte sector the old or the new one, as a power cut
+//     or a crash leaves a page, save at most one that is the one image up to some byte and the
+//     other after it, as a write the system cut short leaves it. Torn by our writes, it gets its
+//     old image back;
 //   - anything else: another program (a subject program, through its own engine) has written the
 //     page since, and it is never overwritten.
 // A journal that does not belong to the file (another name, size or header page), that is

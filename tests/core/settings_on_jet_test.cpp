@@ -200,6 +200,37 @@ TEST(SettingsOnJet, AHandOffWhoseCommitFailsIsReportedStartsNothingAndLeavesTheR
     }
 }
 
+// The hand-off's page write stops half-way and the disk then takes nothing more, so the old page
+// cannot be put back: the file is left with a page half new, which reads as damaged. The next start
+// puts the old page back from the journal before the window's load reads the record.
+TEST(SettingsOnJet, AHandOffCutOffByAFailingDiskIsRepairedAtTheNextStart) {
+    const std::string journal = kDatabase + "-journal";
+    for (jet::Version version : {jet::Version::Jet3, jet::Version::Jet4}) {
+        SCOPED_TRACE(version == jet::Version::Jet3 ? "Jet 3" : "Jet 4");
+        JetLaunch run(version, false);
+        ASSERT_FALSE(run.launch.start());
+        const auto before = run.machine.fileBytes(kDatabase);
+        run.machine.faults(kDatabase).tearWrite(1).stopFrom(2);
+        EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 1);
+        ASSERT_EQ(run.machine.messages.size(), 1u);
+        EXPECT_NE(run.machine.messages[0].text.find("the file needs attention; the journal " + platform::quoted(journal)),
+                  std::string::npos)
+            << run.machine.messages[0].text;
+        EXPECT_TRUE(run.machine.programStarts.empty());
+
+        JetLaunch next(version, false);
+        next.machine.fileBytes(kDatabase) = run.machine.fileBytes(kDatabase);
+        next.machine.addFile(journal, run.machine.fileBytes(journal));
+        ASSERT_FALSE(next.launch.start());
+        EXPECT_TRUE(next.machine.messages.empty());
+        EXPECT_EQ(next.machine.fileBytes(kDatabase), before);
+        EXPECT_FALSE(next.machine.exists(journal));
+        EXPECT_EQ(next.launch.view().textBox("TextCDDrive").text(), "X");
+        EXPECT_EQ(next.machine.runToEnd([&] { next.launch.button("cmdMaths").click(); }), 0);
+        EXPECT_EQ(readRecord(next.machine, kPassword)["Practicetype"], "Ma");
+    }
+}
+
 TEST(SettingsOnJet, ACdRecordWriteThatFailsDuringDiscoveryLeavesTheRecordForTheHandOff) {
     // Discovery passes the failure over and the file is as it was before the CD write; the hand-off
     // then records the drive with the subject, so the record never names two drives.

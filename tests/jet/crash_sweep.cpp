@@ -82,21 +82,26 @@ Disk interrupted(const Commit& c, const Disk& start, int stop, std::size_t keep,
     return m.disk();
 }
 
-// Opens the file again for writing, as the next run does (settling the journal), after settling
-// was itself stopped at its nth change when `settleStop` is given, and reads the record.
-Outcome reopened(const Expected& expected, const Disk& crashed, Point point, std::size_t settleKeep = 0) {
+// Settling the journal on `crashed`, every change from its nth on failing, the nth write storing
+// its first `keep` bytes.
+Disk settlingStopped(const Disk& crashed, int stop, std::size_t keep, std::vector<fake::FileChange>* changes = nullptr) {
+    Machine m(crashed);
+    if (changes) m.plan->recordChanges();
+    if (stop) m.plan->stopFrom(stop, keep);
+    try {
+        jet::openForWriting(m.files, kPath);
+    } catch (const platform::Error&) {
+    }
+    if (changes) *changes = m.plan->changes;
+    return m.disk();
+}
+
+// Opens the file again for writing, as the next run does (settling the journal), and reads the record.
+Outcome reopened(const Expected& expected, const Disk& crashed, Point point) {
     Outcome o;
     o.point = std::move(point);
     o.crashed = crashed;
     Machine m(crashed);
-    if (o.point.settleStop) {
-        m.plan->stopFrom(o.point.settleStop, settleKeep);
-        try {
-            jet::openForWriting(m.files, kPath);
-        } catch (const platform::Error&) {
-        }
-        m.plan->clear();
-    }
     try {
         jet::WritableFile w = jet::openForWriting(m.files, kPath);
         o.finding = w.settled.finding;
@@ -209,29 +214,36 @@ void sweep(const Commit& commit, const std::function<void(const Outcome&)>& seen
     for (int n = 1; n <= count; ++n) before[static_cast<std::size_t>(n)] = interrupted(commit, start, n, 0);
     before[static_cast<std::size_t>(count) + 1] = interrupted(commit, start, 0, 0);
 
-    // Settling a page our write tore is interrupted in turn at each of its changes, then done again.
-    auto settleStops = [&](const Outcome& first) {
+    // Settling a page our write tore is interrupted in turn at each of its changes, then done again;
+    // where the commit's write was cut inside a sector, also by a power cut in settling's write.
+    auto settleStops = [&](const Outcome& first, bool cutInsideASector) {
         if (first.finding != jet::Settlement::Finding::Torn) return;
-        Machine m(first.crashed);
-        m.plan->recordChanges();
-        jet::openForWriting(m.files, kPath);
-        const auto settling = m.plan->changes;
+        std::vector<fake::FileChange> settling;
+        settlingStopped(first.crashed, 0, 0, &settling);
         for (std::size_t k = 0; k < settling.size(); ++k) {
+            const int stop = static_cast<int>(k + 1);
             std::vector<std::pair<std::size_t, std::string>> cuts = {{0, "stopped before it"}};
             if (settling[k].kind == Kind::Write)
                 for (std::size_t keep = kSector; keep < settling[k].size; keep += kSector) cuts.emplace_back(keep, "cut at byte " + std::to_string(keep));
+            Point p = first.point;
+            p.settleStop = stop;
             for (const auto& [keep, how] : cuts) {
-                Point p = first.point;
-                p.settleStop = static_cast<int>(k + 1);
                 p.settleHow = describe(settling[k], pageSize) + ": " + how;
-                seen(reopened(expected, first.crashed, p, keep));
+                seen(reopened(expected, settlingStopped(first.crashed, stop, keep), p));
+            }
+            if (settling[k].kind != Kind::Write || !cutInsideASector) continue;
+            const Disk from = settlingStopped(first.crashed, stop, 0), to = settlingStopped(first.crashed, stop + 1, 0);
+            const std::size_t sectors = settling[k].size / kSector;
+            for (unsigned mask = 1; mask + 1 < (1u << sectors); ++mask) {
+                p.settleHow = describe(settling[k], pageSize) + ": power cut, sectors " + sectorList(mask, sectors) + " written";
+                seen(reopened(expected, mixed(from, to, settling[k], mask), p));
             }
         }
     };
-    auto tryPoint = [&](const Disk& crashed, Point p) {
+    auto tryPoint = [&](const Disk& crashed, Point p, bool cutInsideASector = false) {
         Outcome o = reopened(expected, crashed, std::move(p));
         seen(o);
-        settleStops(o);
+        settleStops(o, cutInsideASector);
     };
 
     tryPoint(before[static_cast<std::size_t>(count) + 1], {0, "the commit ran to its end", "no stop", 0, ""});
@@ -244,11 +256,12 @@ void sweep(const Commit& commit, const std::function<void(const Outcome&)>& seen
         // (or, for a write the system cut short, any byte).
         std::vector<std::size_t> cuts;
         for (std::size_t keep = kSector; keep < change.size; keep += kSector) cuts.push_back(keep);
-        cuts.push_back(std::min<std::size_t>(700, change.size - 1));
+        cuts.push_back(change.size - 100);  // inside a sector of the row, which lies at the page's end
         cuts.push_back(change.size);
         for (std::size_t keep : cuts)
             tryPoint(interrupted(commit, start, n, keep),
-                     {n, what, keep == change.size ? "the whole write, nothing after it" : "cut at byte " + std::to_string(keep), 0, ""});
+                     {n, what, keep == change.size ? "the whole write, nothing after it" : "cut at byte " + std::to_string(keep), 0, ""},
+                     keep % kSector != 0);
         const Disk& done = before[static_cast<std::size_t>(n) + 1];
         const std::size_t sectors = (change.size + kSector - 1) / kSector;
         if (change.path == kPath) {

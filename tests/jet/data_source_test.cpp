@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "jet/builder.h"
+#include "jet/commit.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/memory_file.h"
 #include "settings/data_source.h"
@@ -124,6 +125,29 @@ TEST_F(DataSourceTest, FileHeldByAnotherProgramIsNotWritten) {
     EXPECT_TRUE(platform.fileBytes(kPath) == before);
     rs.Update();  // the other program has let go: the same edit commits
     EXPECT_EQ(stored("CDPath"), "E:\\");
+}
+
+// A commit stopped by a failing disk before its page write leaves its journal. Refresh settles it
+// before it reads, unless another program holds the file: then it reads the file as it stands and
+// leaves the journal to the next opening that gets the file.
+TEST_F(DataSourceTest, RefreshSettlesAJournalLeftBehindFirstUnlessTheFileIsHeld) {
+    const std::string journal = kPath + "-journal";
+    source->Refresh();
+    auto& rs = source->Recordset();
+    rs.Edit();
+    rs.Fields("CDDrive").SetValue("E");
+    platform.faults(kPath).stopFrom(1);
+    EXPECT_THROW(rs.Update(), jet::CommitError);
+    platform.faults(kPath).clear();
+    ASSERT_TRUE(platform.exists(journal));
+
+    platform.holdFileOpen(kPath);
+    source->Refresh();
+    EXPECT_EQ(source->Recordset().Value("CDDrive"), "D");
+    EXPECT_TRUE(platform.exists(journal));
+    source->Refresh();
+    EXPECT_FALSE(platform.exists(journal));
+    EXPECT_EQ(source->Recordset().Value("CDDrive"), "D");
 }
 
 TEST_F(DataSourceTest, ACommitThatFailsOnTheDiskLeavesTheRecordAsItWas) {

@@ -81,11 +81,27 @@ TEST(Journal, SettlingPutsBackOnlyPagesThatOurWriteTore) {
             {"the new page", [](const Interrupted& s) { return s.pageOf(s.after); }, Finding::Done, Case::New},
             {"first sector new", [](const Interrupted& s) { return s.sectors(1); }, Finding::Torn, Case::Old},
             {"last sector new", [](const Interrupted& s) { return s.sectors(1u << (s.pageSize / 512 - 1)); }, Finding::Torn, Case::Old},
-            {"new up to byte 700, old after it", [](const Interrupted& s) {
+            {"new up to a byte inside the row, old after it", [](const Interrupted& s) {
                  Bytes p = s.pageOf(s.before), n = s.pageOf(s.after);
-                 std::copy_n(n.begin(), 700, p.begin());
+                 std::copy_n(n.begin(), s.pageSize - 20, p.begin());
                  return p;
              }, Finding::Torn, Case::Old},
+            {"old up to a byte inside the row, new after it", [](const Interrupted& s) {
+                 Bytes p = s.pageOf(s.after), o = s.pageOf(s.before);
+                 std::copy_n(o.begin(), s.pageSize - 20, p.begin());
+                 return p;
+             }, Finding::Torn, Case::Old},
+            {"first sector new, last cut inside the row", [](const Interrupted& s) {
+                 Bytes p = s.sectors(1), n = s.pageOf(s.after);
+                 std::copy(n.end() - 512, n.end() - 20, p.end() - 512);
+                 return p;
+             }, Finding::Torn, Case::Old},
+            {"two sectors cut inside", [](const Interrupted& s) {
+                 Bytes p = s.pageOf(s.before), n = s.pageOf(s.after);
+                 std::copy_n(n.begin(), 6, p.begin());  // the free space, not the row's offset
+                 std::copy(n.end() - 512, n.end() - 20, p.end() - 512);
+                 return p;
+             }, Finding::WrittenSince, Case::AsItWas},
             {"the new page with a byte another program changed", [&](const Interrupted& s) {
                  Bytes p = s.pageOf(s.after);
                  p[middle] ^= 1;
