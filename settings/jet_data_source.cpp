@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "jet/commit.h"
 #include "jet/database.h"
 #include "jet/text.h"
 #include "platform/platform.h"
@@ -50,8 +51,11 @@ public:
         if (jet::journalPending(platform_, o.path)) {
             try {
                 jet::openForWriting(platform_, o.path);
-            } catch (const platform::FileInUse&) {
-                // Another program holds the file: the next opening for writing that gets it settles it.
+            } catch (const jet::CommitError&) {
+                throw;  // settling touched the file and could not finish: it needs attention
+            } catch (const platform::Error&) {
+                // The file cannot be opened for writing now (another program holds it): it is read
+                // as it stands, and the next opening for writing that gets it settles the journal.
             }
         }
         auto file = platform_.openFile(o.path, platform::FileAccess::Read);

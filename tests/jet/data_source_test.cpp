@@ -127,26 +127,31 @@ TEST_F(DataSourceTest, FileHeldByAnotherProgramIsNotWritten) {
     EXPECT_EQ(stored("CDPath"), "E:\\");
 }
 
-// A commit stopped by a failing disk before its page write leaves its journal. Refresh settles it
-// before it reads, unless another program holds the file: then it reads the file as it stands and
-// leaves the journal to the next opening that gets the file.
-TEST_F(DataSourceTest, RefreshSettlesAJournalLeftBehindFirstUnlessTheFileIsHeld) {
+// A commit whose page write stops half-way on a disk that then fails leaves its page torn and its
+// journal. Refresh settles the journal before it reads: while another program holds the file it
+// reads the file as it stands, and a settling that cannot put the page back is reported.
+TEST_F(DataSourceTest, RefreshSettlesAJournalLeftBehindBeforeItReads) {
     const std::string journal = kPath + "-journal";
+    const jet::Bytes before = platform.fileBytes(kPath);
     source->Refresh();
     auto& rs = source->Recordset();
     rs.Edit();
-    rs.Fields("CDDrive").SetValue("E");
-    platform.faults(kPath).stopFrom(1);
+    rs.Fields("CDPath").SetValue("E:\\");
+    platform.faults(kPath).tearWrite(1).stopFrom(2);
     EXPECT_THROW(rs.Update(), jet::CommitError);
     platform.faults(kPath).clear();
     ASSERT_TRUE(platform.exists(journal));
 
     platform.holdFileOpen(kPath);
-    source->Refresh();
-    EXPECT_EQ(source->Recordset().Value("CDDrive"), "D");
+    EXPECT_NE(errorOf([&] { source->Refresh(); }).find("is damaged"), std::string::npos);
     EXPECT_TRUE(platform.exists(journal));
+    platform.faults(kPath).failWrite(1);
+    EXPECT_NE(errorOf([&] { source->Refresh(); }).find("the file may be damaged, and needs attention"), std::string::npos);
+    EXPECT_TRUE(platform.exists(journal));
+
     source->Refresh();
     EXPECT_FALSE(platform.exists(journal));
+    EXPECT_TRUE(platform.fileBytes(kPath) == before);
     EXPECT_EQ(source->Recordset().Value("CDDrive"), "D");
 }
 

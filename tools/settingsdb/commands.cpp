@@ -133,8 +133,12 @@ std::filesystem::path nativePath(const std::string& utf8) {
 
 int show(const Options& o, std::ostream& out, std::ostream& err) {
     auto file = platform::openNativeFile(o.file, platform::FileAccess::Read);
-    const jet::Settlement pending = jet::inspectJournal(platform::nativeFiles(), o.file, *file);
-    if (pending.found()) err << "settingsdb: " << pending.describe(false) << "\n";
+    try {
+        const jet::Settlement pending = jet::inspectJournal(platform::nativeFiles(), o.file, *file);
+        if (pending.found()) err << "settingsdb: " << pending.describe(false) << "\n";
+    } catch (const platform::Error& e) {
+        err << "settingsdb: " << e.what() << "\n";  // the journal beside it cannot be read; the file still can
+    }
     jet::Database db(*file, o.file, o.password);
     jet::TableDef table = db.table(o.table);
     auto row = db.firstRow(table);
