@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "jet/journal.h"
+
 namespace jet {
 
 namespace {
@@ -39,6 +41,15 @@ void commitPage(Pager& pager, std::uint32_t number, const Bytes& image, const st
     if (old != *cached)
         fail("Cannot write " + what + ": " + pager.where(number) + " changed since it was read; nothing was written");
 
+    Journal* journal = pager.journal();
+    if (journal) {
+        try {
+            journal->record(pager, {{number, old, image}});
+        } catch (const platform::Error& e) {
+            fail("Cannot write " + what + ": recording it in the journal failed (" + e.what() + "); nothing was written");
+        }
+    }
+
     std::optional<std::string> failure;
     try {
         pager.write(number, image);
@@ -51,12 +62,20 @@ void commitPage(Pager& pager, std::uint32_t number, const Bytes& image, const st
     } catch (const platform::Error& e) {
         failure = e.what();
     }
-    if (!failure) return;
+    // A journal that cannot be removed is harmless: it finds its commit done (or undone) and goes.
+    if (!failure) {
+        if (journal) journal->discard();
+        return;
+    }
 
     if (auto trouble = restore(pager, number, old))
-        throw CommitError(*failure + "; putting " + what + " back failed too (" + *trouble + "): " +
-                              pager.where(number) + " may be damaged, and the file needs attention",
+        throw CommitError(*failure + "; putting " + what + " back failed too (" + *trouble + "): " + pager.where(number) +
+                              " may be damaged, and the file needs attention" +
+                              (journal ? "; the journal " + platform::quoted(journal->path()) +
+                                             " keeps the old page, to be put back when the file is next opened for writing"
+                                       : std::string()),
                           false);
+    if (journal) journal->discard();
     throw CommitError(*failure + "; " + what + " was left as it was", true);
 }
 

@@ -34,13 +34,13 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-Database::Database(platform::RandomAccessFile& file, std::string name, std::string_view password)
+Database::Database(platform::RandomAccessFile& file, std::string name, std::string_view password, Journal* journal)
     : name_(std::move(name)) {
     std::uint64_t size = file.size();
     Bytes probe(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeaderProbeSize)));
     if (!probe.empty()) file.readAt(0, probe.data(), probe.size());
     header_ = readHeader(probe, size, name_);
-    pager_ = std::make_unique<Pager>(file, name_, layoutFor(header_.version), size);
+    pager_ = std::make_unique<Pager>(file, name_, layoutFor(header_.version), size, journal);
     checkPassword(header_, password, name_);
     // Undeclared page encoding or damage shows first on the catalog's definition page.
     PageRef catalogRef = pager_->page(kCatalogTdefPage);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jet/header.h"
+#include "jet/journal.h"
 #include "jet/pager.h"
 #include "jet/row.h"
 #include "jet/scan.h"
@@ -29,8 +30,10 @@ struct Change {
 
 class Database {
 public:
-    // Reads and checks the header and the password. `name` is the file as messages show it.
-    Database(platform::RandomAccessFile& file, std::string name, std::string_view password);
+    // Reads and checks the header and the password. `name` is the file as messages show it. Commits
+    // record what undoes them in `journal` when given (a file open for writing through
+    // openForWriting); without one, an interrupted commit cannot be recovered.
+    Database(platform::RandomAccessFile& file, std::string name, std::string_view password, Journal* journal = nullptr);
 
     const Header& header() const { return header_; }
     const Layout& layout() const { return pager_->layout(); }

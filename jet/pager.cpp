@@ -7,8 +7,9 @@
 
 namespace jet {
 
-Pager::Pager(platform::RandomAccessFile& file, std::string name, const Layout& layout, std::uint64_t fileSize)
-    : file_(file), name_(std::move(name)), layout_(layout) {
+Pager::Pager(platform::RandomAccessFile& file, std::string name, const Layout& layout, std::uint64_t fileSize,
+             Journal* journal)
+    : file_(file), name_(std::move(name)), layout_(layout), journal_(journal) {
     std::uint64_t count = fileSize / layout.pageSize;
     pageCount_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, kPageNumberMask));
     cache_.reserve(kCachedPages);

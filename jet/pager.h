@@ -15,19 +15,24 @@ namespace jet {
 // A page as read. The cache may drop it at any later read; the holder keeps it alive.
 using PageRef = std::shared_ptr<const Bytes>;
 
+class Journal;
+
 class Pager {
 public:
     // Pages the cache keeps. A scan walks many more; they are read again when needed.
     static constexpr std::size_t kCachedPages = 64;
 
-    // `name` is the file as messages show it.
-    Pager(platform::RandomAccessFile& file, std::string name, const Layout& layout, std::uint64_t fileSize);
+    // `name` is the file as messages show it. Commits record themselves in `journal` when given.
+    Pager(platform::RandomAccessFile& file, std::string name, const Layout& layout, std::uint64_t fileSize,
+          Journal* journal = nullptr);
 
     const Layout& layout() const { return layout_; }
     const std::string& name() const { return name_; }
     std::uint32_t pageCount() const { return pageCount_; }
     std::uint32_t pageSize() const { return layout_.pageSize; }
     std::size_t cachedPages() const { return cache_.size(); }
+    platform::RandomAccessFile& file() { return file_; }
+    Journal* journal() { return journal_; }
 
     // Cached read; throws FormatError (truncated or damaged) for a page beyond the end of the file.
     PageRef page(std::uint32_t number);
@@ -56,6 +61,7 @@ private:
     std::string name_;
     const Layout& layout_;
     std::uint32_t pageCount_;
+    Journal* journal_;
     std::vector<Cached> cache_;
     std::uint64_t clock_ = 0;
 };

@@ -16,6 +16,12 @@ public:
     using Error::Error;
 };
 
+// There is no file at the path (nor, it may be, its folder).
+class FileNotFound : public Error {
+public:
+    using Error::Error;
+};
+
 // Thrown by a backend's endProcess where the process cannot really end (the fake backend),
 // so that nothing after the call runs. Deliberately not a std::exception: error guards let it pass.
 struct ProcessExit {

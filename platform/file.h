@@ -26,14 +26,40 @@ enum class FileAccess {
                 // program holds open for writing fails with FileInUse.
 };
 
+// The files of one machine, as the settings database engine needs them: the database file, and
+// the journal its commits keep beside it. The core's Platform is one; nativeFiles() the tools'.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // Throws FileNotFound when there is no such file, FileInUse on a sharing violation, else Error.
+    virtual std::unique_ptr<RandomAccessFile> openFile(const std::string& path, FileAccess access) = 0;
+    // A new file for reading and writing; never replaces one (as createNativeFile).
+    virtual std::unique_ptr<RandomAccessFile> createFile(const std::string& path) = 0;
+    // Removes a file no one holds open; false when there was none. Throws Error naming it.
+    virtual bool removeFile(const std::string& path) = 0;
+    // Makes the files created and removed in the folder of the file `path` durable, where the system
+    // leaves that to the program (POSIX: fsync of the folder). Throws Error.
+    virtual void flushFolder(const std::string& path) = 0;
+};
+
 // Opens a file on the real file system of the machine the program runs on
 // (POSIX on Linux, Win32 on Windows). A path that is not a regular file (a folder, pipe or device)
-// is refused at once, before anything could wait on it. Throws Error / FileInUse.
+// is refused at once, before anything could wait on it. Throws FileNotFound / FileInUse / Error.
 std::unique_ptr<RandomAccessFile> openNativeFile(const std::string& path, FileAccess access);
 
 // Creates a new file there, for reading and writing. Never replaces a file: a path that exists
 // fails, with the system's reason, as does any other failure. Its flush also makes the new entry in
 // its folder durable where the system leaves that to the program (POSIX).
 std::unique_ptr<RandomAccessFile> createNativeFile(const std::string& path);
+
+// Removes a file there; false when there was none.
+bool removeNativeFile(const std::string& path);
+
+// Makes creations and removals in the folder of the file `path` durable: fsync of the folder on
+// POSIX. Windows has no call for this (a folder cannot be flushed like a file): there it does nothing.
+void flushNativeFolder(const std::string& path);
+
+// The machine's own files through the functions above.
+FileSystem& nativeFiles();
 
 }  // namespace platform

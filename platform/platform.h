@@ -17,7 +17,8 @@ enum class MessageIcon { None, Warning, Stop };
 enum class MessageButtons { Ok, RetryCancel };
 enum class MessageAnswer { Ok, Retry, Cancel };
 
-class Platform {
+// Its files (openFile, createFile, removeFile, flushFolder) are those of the FileSystem.
+class Platform : public FileSystem {
 public:
     virtual ~Platform() = default;
 
@@ -37,9 +38,6 @@ public:
     virtual std::string programFolder() = 0;
     // "" gives the empty picture (null). Missing or undecodable files throw Error naming the path.
     virtual Picture loadPicture(const std::string& path) = 0;
-
-    // Opens a file for the settings database engine. Throws Error, or FileInUse on a sharing violation.
-    virtual std::unique_ptr<RandomAccessFile> openFile(const std::string& path, FileAccess access) = 0;
 
     // --- windows and events ---
     virtual std::unique_ptr<Window> createWindow(const WindowOptions& options) = 0;

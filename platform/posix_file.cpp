@@ -69,13 +69,7 @@ public:
     void flush() override {
         if (::fsync(fd_) != 0) throw Error(describe("Cannot flush", path_, errno));
         if (!syncFolder_) return;
-        std::filesystem::path folder = std::filesystem::path(path_).parent_path();
-        if (folder.empty()) folder = ".";
-        int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir < 0) throw Error(describe("Cannot flush the folder of", path_, errno));
-        int failed = ::fsync(dir) != 0 ? errno : 0;
-        ::close(dir);
-        if (failed) throw Error(describe("Cannot flush the folder of", path_, failed));
+        flushNativeFolder(path_);
         syncFolder_ = false;
     }
 
@@ -90,6 +84,7 @@ private:
 std::unique_ptr<RandomAccessFile> openNativeFile(const std::string& path, FileAccess access) {
     // Non-blocking, so that opening a pipe or device cannot wait; a regular file is checked next.
     int fd = ::open(path.c_str(), (access == FileAccess::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT) throw FileNotFound(describe("Cannot open", path, errno));
     if (fd < 0) throw Error(describe("Cannot open", path, errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -117,6 +112,22 @@ std::unique_ptr<RandomAccessFile> createNativeFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) throw Error(describe("Cannot create", path, errno));
     return std::make_unique<PosixFile>(fd, path, true);
+}
+
+bool removeNativeFile(const std::string& path) {
+    if (::unlink(path.c_str()) == 0) return true;
+    if (errno == ENOENT) return false;
+    throw Error(describe("Cannot remove", path, errno));
+}
+
+void flushNativeFolder(const std::string& path) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) throw Error(describe("Cannot flush the folder of", path, errno));
+    int failed = ::fsync(dir) != 0 ? errno : 0;
+    ::close(dir);
+    if (failed) throw Error(describe("Cannot flush the folder of", path, failed));
 }
 
 }  // namespace platform

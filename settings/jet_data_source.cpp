@@ -1,6 +1,8 @@
 // The settings data source on our Jet engine. Refresh reads what it needs and closes the file;
 // Update opens it for writing only for the one page write, so the file is never held open between
 // calls and another program that holds it open makes Update fail instead of being written under.
+// Both settle first what an interrupted commit left in the file's journal, so the launcher's first
+// Refresh at its start does it before anything reads the file.
 #include <map>
 #include <optional>
 
@@ -47,6 +49,16 @@ public:
         pending_.clear();
         opened_.reset();
         Opened o{DatabaseName, passwordFrom(Connect), {}, {}, {}};
+        if (jet::journalPending(platform_, o.path)) {
+            try {
+                jet::openForWriting(platform_, o.path);
+            } catch (const jet::CommitError&) {
+                throw;  // settling touched the file and could not finish: it needs attention
+            } catch (const platform::Error&) {
+                // The file cannot be opened for writing now (another program holds it): it is read
+                // as it stands, and the next opening for writing that gets it settles the journal.
+            }
+        }
         auto file = platform_.openFile(o.path, platform::FileAccess::Read);
         jet::Database db(*file, o.path, o.password);
         o.table = db.table(RecordSource);
@@ -82,8 +94,8 @@ public:
         if (!editing_) throw platform::Error("Update without Edit on table " + o.table.name + " of " + platform::quoted(o.path));
         std::vector<jet::Change> changes;
         for (auto& [name, value] : pending_) changes.push_back({name, value});
-        auto file = platform_.openFile(o.path, platform::FileAccess::ReadWrite);
-        jet::Database db(*file, o.path, o.password);
+        jet::WritableFile file = jet::openForWriting(platform_, o.path);
+        jet::Database db(*file.file, o.path, o.password, file.journal.get());
         jet::TableDef table = db.table(o.table.name);
         auto row = db.firstRow(table);
         if (!row || row->location != o.row->location)

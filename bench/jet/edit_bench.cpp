@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -28,8 +29,8 @@ jet::Bytes newDatabase(jet::Version version, bool typed = false) {
     return jet::createSettingsDatabase(options);
 }
 
-void editSix(platform::RandomAccessFile& file, int i) {
-    jet::Database db(file, "Variables.dor", "tv5q06");
+void editSix(platform::RandomAccessFile& file, int i, jet::Journal* journal = nullptr) {
+    jet::Database db(file, "Variables.dor", "tv5q06", journal);
     jet::TableDef t = db.table("Variables");
     auto row = db.firstRow(t);
     std::string n = std::to_string(i % 10);
@@ -49,20 +50,34 @@ void BM_EditCommitInMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_EditCommitInMemory)->Arg(3)->Arg(13)->Arg(4)->Arg(14)->Unit(benchmark::kMicrosecond);
 
-// The same on a real file: open, read, one page write and fsync, read back, close.
+// The same on a real file, as the launcher and settingsdb set do it: open (settling a journal left
+// behind, which looks for one), read, record the page in the journal and fsync it and its folder,
+// one page write and fsync, read back, remove the journal and fsync the folder, close. Second
+// argument 0: without the journal, as commits were before it (open, read, one page write and
+// fsync, read back, close). The file lies in BENCH_DIR, or else in the system's temporary folder
+// (which must be on a disk, not in memory). Compare the two with --benchmark_enable_random_interleaving.
 void BM_EditCommitOnDisk(benchmark::State& state) {
-    auto path = std::filesystem::temp_directory_path() / ("bench-variables-" + std::to_string(state.range(0)) + ".dor");
+    const bool journal = state.range(1) != 0;
+    state.SetLabel(journal ? "journal" : "no journal");
+    const char* dir = std::getenv("BENCH_DIR");
+    auto path = (dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) /
+                ("bench-variables-" + std::to_string(state.range(0)) + "-" + std::to_string(state.range(1)) + ".dor");
     {
         auto bytes = newDatabase(state.range(0) == 3 ? jet::Version::Jet3 : jet::Version::Jet4);
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     int i = 0;
     for (auto _ : state) {
-        auto file = platform::openNativeFile(path.string(), platform::FileAccess::ReadWrite);
-        editSix(*file, i++);
+        if (journal) {
+            jet::WritableFile w = jet::openForWriting(platform::nativeFiles(), path.string());
+            editSix(*w.file, i++, w.journal.get());
+        } else {
+            auto file = platform::openNativeFile(path.string(), platform::FileAccess::ReadWrite);
+            editSix(*file, i++);
+        }
     }
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_EditCommitOnDisk)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditCommitOnDisk)->Args({3, 0})->Args({3, 1})->Args({4, 0})->Args({4, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -46,10 +46,22 @@ void FakePlatform::addPictureFile(const std::string& path, int width, int height
     pictures_[key(path)] = std::move(image);
 }
 
-void FakePlatform::removeFile(const std::string& path) {
-    files_.erase(key(path));
+bool FakePlatform::removeFile(const std::string& path) {
+    faults(path).folderChange(FileChange::Kind::Remove, path);
     pictures_.erase(key(path));
+    return files_.erase(key(path)) > 0;
 }
+
+std::unique_ptr<platform::RandomAccessFile> FakePlatform::createFile(const std::string& path) {
+    faults(path).folderChange(FileChange::Kind::Create, path);
+    if (find(path)) throw platform::Error("Cannot create " + platform::quoted(path) + ": The file exists");
+    addFile(path);
+    return openFile(path, platform::FileAccess::ReadWrite);
+}
+
+void FakePlatform::flushFolder(const std::string& path) { faults(path).folderChange(FileChange::Kind::FlushFolder, path); }
+
+void FakePlatform::setFaults(const std::string& path, std::shared_ptr<FaultPlan> plan) { faults_[key(path)] = std::move(plan); }
 
 bool FakePlatform::exists(const std::string& path) const { return find(path) != nullptr; }
 
@@ -197,7 +209,7 @@ platform::Picture FakePlatform::loadPicture(const std::string& path) {
 std::unique_ptr<platform::RandomAccessFile> FakePlatform::openFile(const std::string& path, platform::FileAccess access) {
     const Entry* entry = find(path);
     if (entry == nullptr || entry->attributes.directory)
-        throw platform::Error("Cannot open " + platform::quoted(path) + ": file not found");
+        throw platform::FileNotFound("Cannot open " + platform::quoted(path) + ": file not found");
     return MemoryFile::open(entry->bytes, path, access, faultsFor(path));
 }
 

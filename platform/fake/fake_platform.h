@@ -61,7 +61,6 @@ public:
     void addFolder(const std::string& path);
     // A picture file of that size in pixels (black), without its bytes: where only its size matters.
     void addPictureFile(const std::string& path, int width, int height);
-    void removeFile(const std::string& path);
     bool exists(const std::string& path) const;
     std::vector<std::uint8_t>& fileBytes(const std::string& path);
     void setDrives(std::vector<FakeDrive> drives) { drives_ = std::move(drives); }
@@ -91,6 +90,8 @@ public:
     FaultPlan& faults(const std::string& path) { return *faultsFor(path); }
     // Another program holds the file open: the next opening of it for writing fails, later ones do not.
     void holdFileOpen(const std::string& path) { faults(path).holdOpen(); }
+    // Arms one plan on the file at a path, which other paths may share (files on one disk).
+    void setFaults(const std::string& path, std::shared_ptr<FaultPlan> plan);
 
     // --- what happened ---
     std::vector<MessageRecord> messages;
@@ -135,7 +136,12 @@ public:
     bool folderExists(const std::string& path) override;
     std::string programFolder() override { return programFolder_; }
     platform::Picture loadPicture(const std::string& path) override;
+    // Files: throws FileNotFound for a path not added (or a folder); creating, removing and flushing
+    // a folder count as changes on the path's fault plan. removeFile also scripts the machine.
     std::unique_ptr<platform::RandomAccessFile> openFile(const std::string& path, platform::FileAccess access) override;
+    std::unique_ptr<platform::RandomAccessFile> createFile(const std::string& path) override;
+    bool removeFile(const std::string& path) override;
+    void flushFolder(const std::string& path) override;
     std::unique_ptr<platform::Window> createWindow(const platform::WindowOptions& options) override;
     platform::MessageAnswer messageBox(const platform::Window* owner, const std::string& text, const std::string& caption,
                                        platform::MessageIcon icon, platform::MessageButtons buttons) override;

@@ -64,7 +64,42 @@ FaultPlan& FaultPlan::letGo() {
     return *this;
 }
 
+FaultPlan& FaultPlan::stopFrom(int nth, std::size_t keep) {
+    stopFault_ = countdown(nth);
+    stopKeep_ = keep;
+    stopped_ = false;
+    return *this;
+}
+
+FaultPlan& FaultPlan::clear() {
+    readFault_ = writeFault_ = tearFault_ = corruptFault_ = flushFault_ = stopFault_ = 0;
+    keptOpen_ = 0;
+    heldOpen_ = stopped_ = false;
+    return *this;
+}
+
 bool FaultPlan::due(int& countdown) { return countdown > 0 && --countdown == 0; }
+
+FaultPlan& FaultPlan::recordChanges() {
+    recording_ = true;
+    return *this;
+}
+
+bool FaultPlan::stops(FileChange change, bool& first) {
+    ++changeCount;
+    if (recording_) changes.push_back(std::move(change));
+    first = !stopped_ && due(stopFault_);
+    if (first) stopped_ = true;
+    if (stopped_) ++faultsFired;
+    return stopped_;
+}
+
+void FaultPlan::folderChange(FileChange::Kind kind, const std::string& path) {
+    bool first = false;
+    if (!stops({kind, path}, first)) return;
+    const char* what = kind == FileChange::Kind::Create ? "Cannot create " : kind == FileChange::Kind::Remove ? "Cannot remove " : "Cannot flush the folder of ";
+    throw platform::Error(what + platform::quoted(path) + ": " + kDeviceError);
+}
 
 MemoryFile::MemoryFile(FileBytes bytes, std::string path)
     : MemoryFile(std::make_shared<FileBytes>(std::move(bytes)), std::move(path), true, std::make_shared<FaultPlan>()) {}
@@ -80,6 +115,7 @@ std::unique_ptr<MemoryFile> MemoryFile::open(std::shared_ptr<FileBytes> bytes, s
         faults->heldOpen_ = false;
         if (faults->keptOpen_ > 0) --faults->keptOpen_;
         ++faults->refusedInUse;
+        ++faults->faultsFired;
         throw platform::FileInUse("Cannot open " + platform::quoted(path) + ": the file is in use by another program");
     }
     return std::unique_ptr<MemoryFile>(new MemoryFile(std::move(bytes), std::move(path), writable, std::move(faults)));
@@ -87,8 +123,10 @@ std::unique_ptr<MemoryFile> MemoryFile::open(std::shared_ptr<FileBytes> bytes, s
 
 void MemoryFile::readAt(std::uint64_t offset, void* buffer, std::size_t n) {
     ++faults_->reads;
-    if (FaultPlan::due(faults_->readFault_))
+    if (FaultPlan::due(faults_->readFault_)) {
+        ++faults_->faultsFired;
         throw platform::Error("Cannot read " + platform::quoted(path_) + ": " + kDeviceError);
+    }
     if (offset > bytes_->size() || n > bytes_->size() - offset)
         throw platform::Error("Cannot read " + platform::quoted(path_) + ": the file ends early");
     if (n > 0) std::memcpy(buffer, bytes_->data() + offset, n);
@@ -100,9 +138,16 @@ void MemoryFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t n
     const bool fail = FaultPlan::due(faults_->writeFault_);
     const bool tear = FaultPlan::due(faults_->tearFault_);
     const bool corrupt = FaultPlan::due(faults_->corruptFault_);
+    bool firstStopped = false;
+    const bool stopped = faults_->stops({FileChange::Kind::Write, path_, offset, n}, firstStopped);
     if (!writable_) throw platform::Error("Cannot write " + platform::quoted(path_) + ": Access is denied");
-    if (fail) throw platform::Error("Cannot write " + platform::quoted(path_) + ": " + kDeviceError);
     const auto* in = static_cast<const std::uint8_t*>(buffer);
+    if (stopped) {
+        if (firstStopped) store(offset, in, std::min(n, faults_->stopKeep_));
+        throw platform::Error("Cannot write " + platform::quoted(path_) + ": " + kDeviceError);
+    }
+    if (fail || tear || corrupt) ++faults_->faultsFired;
+    if (fail) throw platform::Error("Cannot write " + platform::quoted(path_) + ": " + kDeviceError);
     if (tear) {
         store(offset, in, std::min(n, faults_->tearKeep_.value_or(n / 2)));
         throw platform::Error("Cannot write " + platform::quoted(path_) + ": " + kDiskFull);
@@ -121,8 +166,12 @@ void MemoryFile::store(std::uint64_t offset, const std::uint8_t* in, std::size_t
 
 void MemoryFile::flush() {
     ++faults_->flushes;
-    if (FaultPlan::due(faults_->flushFault_))
+    bool first = false;
+    const bool due = FaultPlan::due(faults_->flushFault_);
+    if (faults_->stops({FileChange::Kind::Flush, path_}, first) || due) {
+        if (due) ++faults_->faultsFired;
         throw platform::Error("Cannot flush " + platform::quoted(path_) + ": " + kDeviceError);
+    }
 }
 
 }  // namespace fake

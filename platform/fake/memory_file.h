@@ -1,7 +1,8 @@
 #pragma once
 // The in-memory file of the fake machine and of the engine's tests. Faults are counted down the way
 // a failing disk shows them: the Nth read, write or flush fails, a write stops part-way or stores
-// other bytes than it was given, an opening meets another program's handle.
+// other bytes than it was given, an opening meets another program's handle, every change from the
+// Nth on fails (a disk gone, a process stopped).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,9 +16,19 @@ namespace fake {
 
 using FileBytes = std::vector<std::uint8_t>;
 
-// The faults armed on one file and what was done to it. A countdown counts the operations of its
-// kind from the moment it is armed, across every opening of the file: failWrite(2) lets one write
-// through and fails the next. Each fault fires once.
+// What changes a file or its place in its folder, in the order done.
+struct FileChange {
+    enum class Kind { Write, Flush, Create, Remove, FlushFolder };
+    Kind kind;
+    std::string path;
+    std::uint64_t offset = 0;  // of a write
+    std::size_t size = 0;      // of a write
+};
+
+// The faults armed on one file (or on several, sharing a plan as files on one disk do) and what
+// was done to it. A countdown counts the operations of its kind from the moment it is armed, across
+// every opening of the file: failWrite(2) lets one write through and fails the next. Each fault
+// fires once, save stopFrom's, which stays.
 class FaultPlan {
 public:
     // The nth read from now fails.
@@ -41,15 +52,34 @@ public:
     // Openings for writing refused because another program held the file.
     int refusedInUse = 0;
 
+    // The nth change from now and every one after it fail: a disk that has stopped taking writes,
+    // or the process stopped there, since nothing after it reaches the disk. Changes are writes,
+    // flushes, creating and removing the file and flushing its folder; reads still work. When the
+    // nth is a write, its first `keep` bytes are stored (a cut at any byte).
+    FaultPlan& stopFrom(int nth, std::size_t keep = 0);
+    // Disarms every fault: the machine after a restart.
+    FaultPlan& clear();
+    // Keeps every change from now on in `changes`.
+    FaultPlan& recordChanges();
+
+    // Counts a change the machine makes to the file's place in its folder (Create, Remove,
+    // FlushFolder); throws platform::Error when a stop is due.
+    void folderChange(FileChange::Kind kind, const std::string& path);
+
     int openings = 0;
     int reads = 0;
     int writes = 0;
     int flushes = 0;
+    int faultsFired = 0;
+    int changeCount = 0;              // every change tried, those that failed too
+    std::vector<FileChange> changes;  // the same, once recordChanges was called
 
 private:
     friend class MemoryFile;
     // Counts one operation down; true when this one is the armed one.
     static bool due(int& countdown);
+    // Records a change; true when it must fail because a stop is due (the first one: `first`).
+    bool stops(FileChange change, bool& first);
 
     int readFault_ = 0;
     int writeFault_ = 0;
@@ -59,6 +89,10 @@ private:
     int flushFault_ = 0;
     bool heldOpen_ = false;
     int keptOpen_ = 0;  // openings still to refuse; -1: until letGo()
+    int stopFault_ = 0;
+    std::size_t stopKeep_ = 0;
+    bool stopped_ = false;
+    bool recording_ = false;
 };
 
 class MemoryFile final : public platform::RandomAccessFile {

@@ -97,6 +97,7 @@ std::unique_ptr<RandomAccessFile> openNativeFile(const std::string& path, FileAc
         DWORD code = GetLastError();
         if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION)
             throw FileInUse("Cannot open " + quoted(path) + ": the file is in use by another program");
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) throw FileNotFound(describe("Cannot open", path, code));
         throw Error(describe("Cannot open", path, code));
     }
     // A pipe or a device (CON, COM1, ...) could make a read wait for ever.
@@ -114,6 +115,20 @@ std::unique_ptr<RandomAccessFile> createNativeFile(const std::string& path) {
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw Error(describe("Cannot create", path, GetLastError()));
     return std::make_unique<Win32File>(handle, path);
+}
+
+bool removeNativeFile(const std::string& path) {
+    // Under virtualization this removes the file from the user's VirtualStore, where it was made.
+    if (DeleteFileW(widen(path).c_str())) return true;
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return false;
+    throw Error(describe("Cannot remove", path, code));
+}
+
+void flushNativeFolder(const std::string&) {
+    // Windows has no flush of a folder. NTFS logs a name's creation and removal in its own journal:
+    // FlushFileBuffers on a new file commits that log up to its creation; a removal not yet on the
+    // disk at a power cut is undone, which leaves a journal behind that only finds its commit done.
 }
 
 }  // namespace platform

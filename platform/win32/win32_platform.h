@@ -21,6 +21,9 @@ public:
     std::string programFolder() override;
     Picture loadPicture(const std::string& path) override;
     std::unique_ptr<RandomAccessFile> openFile(const std::string& path, FileAccess access) override;
+    std::unique_ptr<RandomAccessFile> createFile(const std::string& path) override { return createNativeFile(path); }
+    bool removeFile(const std::string& path) override { return removeNativeFile(path); }
+    void flushFolder(const std::string& path) override { flushNativeFolder(path); }
 
     std::unique_ptr<Window> createWindow(const WindowOptions& options) override;
     MessageAnswer messageBox(const Window* owner, const std::string& text, const std::string& caption,

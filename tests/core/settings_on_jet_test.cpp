@@ -304,25 +304,41 @@ TEST(SettingsOnJet, AHandOffWhoseCommitFailsIsReportedStartsNothingAndLeavesTheR
     }
 }
 
-// A hand-off whose page write stops half-way and whose old page cannot be put back either: the
-// message says the file needs attention and what to run to see what is wrong, and that check finds
-// the half-written page.
-TEST(SettingsOnJet, AHandOffThatMayHaveDamagedTheFileNamesTheCheckToRun) {
+// The hand-off's page write stops half-way and the disk then takes nothing more, so the old page
+// cannot be put back: the file is left with a page half new, which reads as damaged. The message
+// says so, that the journal keeps the old page, and what to run to see what is wrong, which finds
+// the half-written page. The next start puts the old page back from the journal before the
+// window's load reads the record.
+TEST(SettingsOnJet, AHandOffCutOffByAFailingDiskNamesTheCheckAndIsRepairedAtTheNextStart) {
+    const std::string journal = kDatabase + "-journal";
     for (jet::Version version : {jet::Version::Jet3, jet::Version::Jet4}) {
         SCOPED_TRACE(version == jet::Version::Jet3 ? "Jet 3" : "Jet 4");
         JetLaunch run(version, false);
         ASSERT_FALSE(run.launch.start());
-        run.machine.faults(kDatabase).tearWrite(1).failWrite(2);
+        const auto before = run.machine.fileBytes(kDatabase);
+        run.machine.faults(kDatabase).tearWrite(1).stopFrom(2);
         EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 1);
         ASSERT_EQ(run.machine.messages.size(), 1u);
         const std::string& text = run.machine.messages[0].text;
-        EXPECT_NE(text.find(" may be damaged, and the file needs attention. To see what is wrong with it, run: settingsdb check \"" +
-                            kDatabase + "\""),
+        EXPECT_NE(text.find("the file needs attention; the journal " + platform::quoted(journal)), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("To see what is wrong with it, run: settingsdb check \"" + kDatabase + "\""),
                   std::string::npos)
             << text;
         EXPECT_TRUE(run.machine.programStarts.empty());
         fake::MemoryFile file(run.machine.fileBytes(kDatabase));
         EXPECT_FALSE(jet::checkDatabase(file, kDatabase, kPassword).sound());
+
+        JetLaunch next(version, false);
+        next.machine.fileBytes(kDatabase) = run.machine.fileBytes(kDatabase);
+        next.machine.addFile(journal, run.machine.fileBytes(journal));
+        ASSERT_FALSE(next.launch.start());
+        EXPECT_TRUE(next.machine.messages.empty());
+        EXPECT_EQ(next.machine.fileBytes(kDatabase), before);
+        EXPECT_FALSE(next.machine.exists(journal));
+        EXPECT_EQ(next.launch.view().textBox("TextCDDrive").text(), "X");
+        EXPECT_EQ(next.machine.runToEnd([&] { next.launch.button("cmdMaths").click(); }), 0);
+        EXPECT_EQ(readRecord(next.machine, kPassword)["Practicetype"], "Ma");
     }
 }
 

@@ -701,4 +701,7 @@ e2e_check_handoff_record() {
   out=$(e2e_settings_check "CDPath=${content_root}${subject}\\" "Practicetype=${SUBJECT_CODE[$subject]}" \
           "TermSelected=$term" "LevelSelected=$LEVEL" "HDPath=$INSTALL_WIN" "WinSys=$WINSYS" "$@" 2>&1) ||
     { FAIL_REASON="settings record after choosing $subject: ${out//$'\n'/; }"; return 1; }
+  # Each commit removes its journal once its page is confirmed.
+  [ ! -e "$INSTALL_DIR/Variables.dor-journal" ] ||
+    { FAIL_REASON="the journal $INSTALL_DIR/Variables.dor-journal was left after choosing $subject"; return 1; }
 }

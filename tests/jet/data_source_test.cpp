@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "jet/builder.h"
+#include "jet/commit.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/memory_file.h"
 #include "settings/data_source.h"
@@ -124,6 +125,34 @@ TEST_F(DataSourceTest, FileHeldByAnotherProgramIsNotWritten) {
     EXPECT_TRUE(platform.fileBytes(kPath) == before);
     rs.Update();  // the other program has let go: the same edit commits
     EXPECT_EQ(stored("CDPath"), "E:\\");
+}
+
+// A commit whose page write stops half-way on a disk that then fails leaves its page torn and its
+// journal. Refresh settles the journal before it reads: while another program holds the file it
+// reads the file as it stands, and a settling that cannot put the page back is reported.
+TEST_F(DataSourceTest, RefreshSettlesAJournalLeftBehindBeforeItReads) {
+    const std::string journal = kPath + "-journal";
+    const jet::Bytes before = platform.fileBytes(kPath);
+    source->Refresh();
+    auto& rs = source->Recordset();
+    rs.Edit();
+    rs.Fields("CDPath").SetValue("E:\\");
+    platform.faults(kPath).tearWrite(1).stopFrom(2);
+    EXPECT_THROW(rs.Update(), jet::CommitError);
+    platform.faults(kPath).clear();
+    ASSERT_TRUE(platform.exists(journal));
+
+    platform.holdFileOpen(kPath);
+    EXPECT_NE(errorOf([&] { source->Refresh(); }).find("is damaged"), std::string::npos);
+    EXPECT_TRUE(platform.exists(journal));
+    platform.faults(kPath).failWrite(1);
+    EXPECT_NE(errorOf([&] { source->Refresh(); }).find("the file may be damaged, and needs attention"), std::string::npos);
+    EXPECT_TRUE(platform.exists(journal));
+
+    source->Refresh();
+    EXPECT_FALSE(platform.exists(journal));
+    EXPECT_TRUE(platform.fileBytes(kPath) == before);
+    EXPECT_EQ(source->Recordset().Value("CDDrive"), "D");
 }
 
 TEST_F(DataSourceTest, ACommitThatFailsOnTheDiskLeavesTheRecordAsItWas) {

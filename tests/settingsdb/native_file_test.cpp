@@ -1,4 +1,5 @@
-// Native files on POSIX: what is not a file is refused at once, and a write cut short fails at once.
+// Native files on POSIX: what is not a file is refused at once, a write cut short fails at once, and
+// what the journal needs of the folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -52,4 +53,18 @@ TEST(NativeFile, AWriteTheSystemTakesOnlyPartOfFailsAtOnceSayingHowMuch) {
     }
     EXPECT_EQ(error, "Cannot write \"" + folder.path("f") + "\": only 952 of 2048 bytes were written");
     EXPECT_EQ(file->size(), 3000u);
+}
+
+TEST(NativeFile, AMissingFileIsToldApartAndRemovingSaysWhetherThereWasOne) {
+    TempFolder folder;
+    platform::FileSystem& files = platform::nativeFiles();
+    const std::string path = folder.path("Variables.dor-journal");
+    EXPECT_THROW(files.openFile(path, platform::FileAccess::Read), platform::FileNotFound);
+    EXPECT_THROW(files.openFile(folder.path("missing/x"), platform::FileAccess::ReadWrite), platform::FileNotFound);
+    EXPECT_FALSE(files.removeFile(path));
+    files.createFile(path)->flush();
+    EXPECT_TRUE(files.removeFile(path));
+    EXPECT_THROW(files.openFile(path, platform::FileAccess::Read), platform::FileNotFound);
+    files.flushFolder(path);
+    EXPECT_THROW(files.flushFolder(folder.path("missing/x")), platform::Error);
 }

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "jet/builder.h"
+#include "jet/crc32.h"
+#include "jet/journal_format.h"
 #include "support.h"
 #include "tools/settingsdb/commands.h"
 
@@ -156,6 +158,42 @@ TEST_F(Settingsdb, AWriteTheSystemCutsShortLeavesTheFileAsItWas) {
     EXPECT_EQ(r.err, "settingsdb: Cannot write \"" + file +
                          "\": only 1024 of 2048 bytes were written; the row of table Variables was left as it was\n");
     EXPECT_EQ(readAll(file), before);
+}
+
+// A page torn by a power cut during set, with the journal set left beside the file: show says what
+// it found and changes nothing; the next set puts the old page back first, says so, and writes.
+TEST_F(Settingsdb, AJournalLeftBesideTheFileIsReportedByShowAndSettledBySet) {
+    const auto before = readAll(file);
+    ASSERT_EQ(set({"CDPath=C:\\Program Files\\Tavimo06\\English\\", "Practicetype=En"}).code, 0);
+    const auto after = readAll(file);
+    const std::size_t P = 2048, page = 6;
+    auto pageOf = [&](const std::vector<std::uint8_t>& f, std::size_t n) {
+        return jet::Bytes(f.begin() + static_cast<std::ptrdiff_t>(n * P), f.begin() + static_cast<std::ptrdiff_t>((n + 1) * P));
+    };
+    auto torn = before;
+    std::copy_n(after.begin() + page * P, 512, torn.begin() + page * P);  // the first sector reached the disk
+    const jet::Bytes journal = jet::encodeJournal(
+        {static_cast<std::uint32_t>(P), {before.size(), jet::crc32(pageOf(before, 0)), "Variables.dor"}, {{6, pageOf(before, page), pageOf(after, page)}}});
+    auto write = [](const std::string& path, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    write(file, torn);
+    write(file + "-journal", journal);
+    const std::string found = "settingsdb: Found the journal \"" + file + "-journal\" of an interrupted write to \"" + file +
+                              "\": page 6 holds part of its new image and part of its old one; ";
+
+    Result shown = show();
+    EXPECT_EQ(shown.code, 1);  // the torn page does not read
+    EXPECT_EQ(shown.err.rfind(found + "opening the file for writing will put the old image of page 6 back and remove the journal\n", 0), 0u)
+        << shown.err;
+    EXPECT_EQ(readAll(file), torn);
+    EXPECT_EQ(readAll(file + "-journal"), journal);
+
+    Result r = set({"Practicetype=Sc"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, found + "its old image was put back and the journal removed\n");
+    EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
+    EXPECT_EQ(show().out.substr(0, 23), "CDPath\nPracticetype=Sc\n");
 }
 
 // A Memo whose old value lay on a long-value page: the row's page is written, and then freeing the

@@ -37,6 +37,9 @@ constexpr const char* kUsage =
     "database engine: set changes them only with --system. A Memo value that lay outside the row has\n"
     "its old long-value rows freed after the row's write; where that fails, set says so and still\n"
     "exits with 0: the record was changed, and rows nothing points to do no harm.\n"
+    "A write that was interrupted (a power cut, a crash) leaves its journal, FILE-journal, beside the\n"
+    "file: set settles it first, putting back pages the write left half done; show says what it\n"
+    "found and changes nothing.\n"
     "create makes a new file, never replacing one, and flushes it and its folder to the disk. Its\n"
     "table has the eight text columns of the settings record, or the columns --column names, in that\n"
     "order; TYPE is Text, Text(n), Char(n) (fixed-length text, padded with spaces), Memo, YesNo,\n"
@@ -135,8 +138,14 @@ std::filesystem::path nativePath(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-int show(const Options& o, std::ostream& out) {
+int show(const Options& o, std::ostream& out, std::ostream& err) {
     auto file = platform::openNativeFile(o.file, platform::FileAccess::Read);
+    try {
+        const jet::Settlement pending = jet::inspectJournal(platform::nativeFiles(), o.file, *file);
+        if (pending.found()) err << "settingsdb: " << pending.describe(false) << "\n";
+    } catch (const platform::Error& e) {
+        err << "settingsdb: " << e.what() << "\n";  // the journal beside it cannot be read; the file still can
+    }
     jet::Database db(*file, o.file, o.password);
     jet::TableDef table = db.table(o.table);
     auto row = db.firstRow(table);
@@ -158,8 +167,9 @@ int show(const Options& o, std::ostream& out) {
 }
 
 int set(const Options& o, std::ostream& out, std::ostream& err) {
-    auto file = platform::openNativeFile(o.file, platform::FileAccess::ReadWrite);
-    jet::Database db(*file, o.file, o.password);
+    jet::WritableFile file = jet::openForWriting(platform::nativeFiles(), o.file);
+    if (file.settled.found()) err << "settingsdb: " << file.settled.describe(true) << "\n";
+    jet::Database db(*file.file, o.file, o.password, file.journal.get());
     jet::TableDef table = db.table(o.table);
     if (!o.system && table.name.size() >= 4 && jet::namesEqual(table.name.substr(0, 4), "MSys"))
         throw jet::Error("Refusing to change table " + table.name + " of " + platform::quoted(o.file) +
@@ -211,7 +221,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     try {
         Options o = parse(args);
-        if (o.command == "show") return show(o, out);
+        if (o.command == "show") return show(o, out, err);
         if (o.command == "set") return set(o, out, err);
         if (o.command == "check") return checkFile(o.file, o.password, out, err);
         return create(o, out);
