@@ -189,6 +189,17 @@ TEST_F(Settingsdb, AJournalLeftBesideTheFileIsReportedByShowAndSettledBySet) {
     EXPECT_EQ(readAll(file), torn);
     EXPECT_EQ(readAll(file + "-journal"), journal);
 
+    // check finds the torn page, and says the journal will put it back; it changes nothing either.
+    Result checked = run({"check", file, "--password", "pw"});
+    EXPECT_EQ(checked.code, 1);
+    EXPECT_NE(checked.out.find("page 6, table Variables: "), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find(found.substr(std::string("settingsdb: ").size()) +
+                               "opening the file for writing will put the old image of page 6 back and remove the journal\n"),
+              std::string::npos)
+        << checked.out;
+    EXPECT_EQ(readAll(file), torn);
+    EXPECT_EQ(readAll(file + "-journal"), journal);
+
     Result r = set({"Practicetype=Sc"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, found + "its old image was put back and the journal removed\n");

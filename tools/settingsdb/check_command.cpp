@@ -2,6 +2,7 @@
 
 #include "jet/check.h"
 #include "jet/error.h"
+#include "jet/journal.h"
 #include "platform/error.h"
 #include "platform/file.h"
 
@@ -17,14 +18,23 @@ std::string counted(std::size_t n, const char* one, const char* many) {
 
 int checkFile(const std::string& path, const std::string& password, std::ostream& out, std::ostream& err) {
     jet::CheckReport report;
+    std::string pending;
     try {
         auto file = platform::openNativeFile(path, platform::FileAccess::Read);
         report = jet::checkDatabase(*file, path, password);
+        // An interrupted write's journal repairs what it tore at the next opening for writing: a
+        // technician reading of damage needs to know that before replacing the file.
+        try {
+            pending = jet::inspectJournal(platform::nativeFiles(), path, *file).describe(false);
+        } catch (const platform::Error& e) {
+            pending = e.what();
+        }
     } catch (const jet::PasswordError& e) {
         err << "settingsdb: " << e.what() << ": nothing was checked (give the database's password with --password)\n";
         return 2;
     }
     for (const jet::CheckProblem& p : report.problems) out << jet::describe(p) << "\n";
+    if (!pending.empty()) out << pending << "\n";
     const std::string counts = counted(report.pages, "page", "pages") + ", " + counted(report.tables, "table", "tables") +
                                ", " + counted(report.rows, "row", "rows") + " and " +
                                counted(report.longValues, "long value", "long values") + " checked";
