@@ -433,10 +433,6 @@ CheckReport checkDatabase(platform::RandomAccessFile& file, const std::string& n
     return Checker(file, name).run(password);
 }
 
-std::string checkAdvice(const std::string& path) {
-    return "To see what is wrong with it, run: settingsdb check " + platform::quoted(path);
-}
-
 std::string describe(const CheckProblem& p) {
     std::string where;
     if (p.page) where = "page " + std::to_string(*p.page);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error.h"
 #include "platform/file.h"
 
 namespace jet {
@@ -40,8 +41,11 @@ inline constexpr std::size_t kMaxCheckProblems = 200;
 CheckReport checkDatabase(platform::RandomAccessFile& file, const std::string& name, std::string_view password);
 
 // What a technician runs to check the file at `path`, for messages that say it needs attention:
-// "To see what is wrong with it, run: settingsdb check "<path>"".
-std::string checkAdvice(const std::string& path);
+// "To see what is wrong with it, run: settingsdb check "<path>"". Here, so that the launcher, which
+// only names the check, does not carry the check's code.
+inline std::string checkAdvice(const std::string& path) {
+    return "To see what is wrong with it, run: settingsdb check " + platform::quoted(path);
+}
 
 // One line: "page 6, table Variables: row 0: ...", "table T: ...", "page 1: ...", or the message alone.
 std::string describe(const CheckProblem& problem);
