@@ -6,6 +6,8 @@
 # usage: ./test.sh [--quick]
 #   --quick  the host build and its unit tests alone: no read-back through other readers, no
 #            sanitizers, no Windows build, no Wine (the maintainers' inner loop)
+# The two end-to-end modes run side by side, their output shown once both are done;
+# E2E_SERIAL=1 runs one after the other, as they print.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -13,7 +15,7 @@ quick=0
 case "${1:-}" in
   "") ;;
   --quick) quick=1 ;;
-  -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) echo "test.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
 esac
 
@@ -57,10 +59,30 @@ else
   step "database engine fuzzing (short run)"
   tests/fuzz/run.sh "${FUZZ_SECONDS:-45}" || failed+=("fuzzing")
 
-  step "end-to-end tests under Wine, bare X"
-  tests/e2e/run.sh || failed+=("end-to-end tests (bare X)")
-  step "end-to-end tests under Wine, in its virtual desktop with a taskbar"
-  tests/e2e/run.sh --desktop || failed+=("end-to-end tests (virtual desktop)")
+  if [ "${E2E_SERIAL:-0}" = 1 ]; then
+    step "end-to-end tests under Wine, bare X"
+    tests/e2e/run.sh || failed+=("end-to-end tests (bare X)")
+    step "end-to-end tests under Wine, in its virtual desktop with a taskbar"
+    tests/e2e/run.sh --desktop || failed+=("end-to-end tests (virtual desktop)")
+  else
+    # Each mode waits on Wine and the screen more than it works: the two share the time well.
+    step "end-to-end tests under Wine, bare X and in its virtual desktop with a taskbar, side by side"
+    mkdir -p artifacts
+    tests/e2e/run.sh >artifacts/e2e-bare.log 2>&1 &
+    bare=$!
+    tests/e2e/run.sh --desktop >artifacts/e2e-desktop.log 2>&1 &
+    desktop=$!
+    bare_status=0 desktop_status=0
+    wait $bare || bare_status=$?
+    wait $desktop || desktop_status=$?
+    echo "--- bare X (artifacts/e2e-bare.log)"
+    cat artifacts/e2e-bare.log
+    echo
+    echo "--- in the virtual desktop (artifacts/e2e-desktop.log)"
+    cat artifacts/e2e-desktop.log
+    [ $bare_status = 0 ] || failed+=("end-to-end tests (bare X)")
+    [ $desktop_status = 0 ] || failed+=("end-to-end tests (virtual desktop)")
+  fi
 fi
 end_step
 

@@ -109,27 +109,30 @@ e2e_find_programs() {
 E2E_XVFB_PID=""
 E2E_SCREEN=""
 
-# Starts Xvfb W x H on the first free display number from 90 on.
+# Starts Xvfb W x H on a display number it finds free itself (-displayfd), so that runs side by
+# side never take each other's screen; it writes the number once it accepts connections.
 e2e_start_xvfb() {
-  local w=$1 h=$2 n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 "${w}x${h}x24" -nolisten tcp -noreset >"$E2E_ARTIFACTS/logs/xvfb-$n.log" 2>&1 &
-    E2E_XVFB_PID=$!
-    local k
-    for k in $(seq 50); do
-      if ! kill -0 "$E2E_XVFB_PID" 2>/dev/null; then break; fi
-      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        E2E_SCREEN="${w}x${h}"
-        return 0
-      fi
-      sleep 0.1
-    done
-    kill "$E2E_XVFB_PID" 2>/dev/null; wait "$E2E_XVFB_PID" 2>/dev/null
-    E2E_XVFB_PID=""
+  local w=$1 h=$2 numfile n="" k
+  numfile=$(mktemp "${TMPDIR:-/tmp}/launcher-xvfb.XXXXXX")
+  Xvfb -displayfd 3 -screen 0 "${w}x${h}x24" -nolisten tcp -noreset 3>"$numfile" \
+    >>"$E2E_ARTIFACTS/logs/xvfb.log" 2>&1 &
+  E2E_XVFB_PID=$!
+  for k in $(seq 100); do
+    n=$(head -n 1 "$numfile")
+    [ -n "$n" ] && [ "$(wc -l <"$numfile")" -ge 1 ] && break
+    kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+    n=""
+    sleep 0.1
   done
-  die "no free X display for Xvfb"
+  rm -f "$numfile"
+  if [ -n "$n" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+    export DISPLAY=":$n"
+    E2E_SCREEN="${w}x${h}"
+    return 0
+  fi
+  kill "$E2E_XVFB_PID" 2>/dev/null; wait "$E2E_XVFB_PID" 2>/dev/null
+  E2E_XVFB_PID=""
+  die "Xvfb did not start (log: ${E2E_ARTIFACTS#"$E2E_ROOT"/}/logs/xvfb.log)"
 }
 
 e2e_stop_xvfb() {

@@ -34,12 +34,14 @@ for s in "${scenarios[@]}"; do
   [ -f "$here/scenarios/$s.sh" ] || { log "e2e: unknown scenario '$s' (have: ${all[*]})"; exit 2; }
 done
 
-# One run at a time: runs share artifacts/e2e and the machine's two cores.
+# One run per mode at a time (a mode's runs share its artifacts folder); the two modes may run
+# side by side. The benchmarks take build/e2e.lock whole and wait for every run.
 mkdir -p "$E2E_ROOT/build"
+exec 8>"$E2E_ROOT/build/e2e-$(basename "$E2E_ARTIFACTS").lock"
 exec 9>"$E2E_ROOT/build/e2e.lock"
-if ! flock -n 9; then
-  log "e2e: another run holds build/e2e.lock; waiting for it"
-  flock -w 900 9 || { log "e2e: gave up waiting for the other run"; echo "0 passed, 1 failed"; exit 1; }
+if ! flock -n 8 || ! flock -s -n 9; then
+  log "e2e: another run of this mode or a benchmark holds build/e2e*.lock; waiting for it"
+  flock -w 900 8 && flock -s -w 900 9 || { log "e2e: gave up waiting for the other run"; echo "0 passed, 1 failed"; exit 1; }
 fi
 
 rm -rf "$E2E_ARTIFACTS"
