@@ -26,9 +26,6 @@ constexpr std::uint32_t kUserTdefPage = 5;
 constexpr std::uint32_t kUserDataPage = 6;
 constexpr std::uint32_t kLongValuePage = 7;  // only when a Memo column's first value is stored outside the row
 constexpr std::size_t kInlineMapBytes = 64;
-// Owner (tdef field) of the global map's page and of the page holding usage-map rows (§5).
-constexpr std::uint32_t kGlobalMapOwner = 1;
-constexpr std::uint32_t kUsageMapsOwner = 0;
 
 // Usage-map rows on kMapsPage, in this order.
 constexpr RowPointer kCatalogOwned{kMapsPage, 0};

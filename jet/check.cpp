@@ -21,14 +21,6 @@ namespace jet {
 
 namespace {
 
-// Page types of Access-made files (format notes §1): index pages, and two of unknown meaning.
-constexpr std::uint8_t kPageIndexNode = 0x03;
-constexpr std::uint8_t kPageIndexLeaf = 0x04;
-constexpr std::uint8_t kPageUnknown8 = 0x08;
-constexpr std::uint8_t kPageUnknown9 = 0x09;
-// The tdef field of the global map's page and of pages holding usage-map rows (§5).
-constexpr std::uint32_t kGlobalMapOwner = 1;
-constexpr std::uint32_t kUsageMapsOwner = 0;
 constexpr RowPointer kGlobalMap{1, 0};
 
 std::string hexByte(unsigned b) {

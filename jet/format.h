@@ -133,6 +133,11 @@ inline constexpr std::uint8_t kPageHeader = 0x00;
 inline constexpr std::uint8_t kPageData = 0x01;
 inline constexpr std::uint8_t kPageTdef = 0x02;
 inline constexpr std::uint8_t kPageUsageBitmap = 0x05;
+// In Access-made files too: index pages, and two types of unknown meaning.
+inline constexpr std::uint8_t kPageIndexNode = 0x03;
+inline constexpr std::uint8_t kPageIndexLeaf = 0x04;
+inline constexpr std::uint8_t kPageUnknown8 = 0x08;
+inline constexpr std::uint8_t kPageUnknown9 = 0x09;
 
 // Page numbers are 24 bits: the upper bytes of a page/row pointer, the low bytes of a catalog Id.
 inline constexpr std::uint32_t kPageNumberMask = 0x00FFFFFF;
@@ -210,6 +215,9 @@ inline constexpr std::uint32_t kLongValueLengthMask = 0x3FFFFFFFu;
 inline constexpr std::size_t kLvalNextRow = 0;  // chained LVAL rows: pointer to the next, then data
 inline constexpr std::size_t kLvalData = 4;
 inline constexpr std::uint32_t kLvalPageOwner = 0x4C41564C;  // "LVAL" in the data page's tdef field
+// The tdef field of the global map's page and of pages holding usage-map rows (§5).
+inline constexpr std::uint32_t kGlobalMapOwner = 1;
+inline constexpr std::uint32_t kUsageMapsOwner = 0;
 
 // Fixed sizes of the numeric and date types (§4.4); Decimal is Jet 4's 0x10.
 inline constexpr std::size_t kDecimalSize = 17;  // sign byte, then four u32, most significant first

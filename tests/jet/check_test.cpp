@@ -13,6 +13,9 @@
 
 using jet::Bytes;
 using fake::MemoryFile;
+using jettest::fileWithLongMemo;
+using jettest::memoText;
+using jettest::setDecodedHeader;
 
 namespace {
 
@@ -64,14 +67,6 @@ std::size_t rowEnd(const Bytes& f, const jet::Layout& L, std::uint32_t page, std
     return slot == 0 ? (page + 1) * L.pageSize : rowStart(f, L, page, slot - 1);
 }
 
-void setDecodedHeader(Bytes& file, jet::Version v, std::size_t offset, std::uint32_t value) {
-    Bytes page0(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(jet::layoutFor(v).pageSize));
-    jet::applyHeaderMask(page0, v);
-    jet::put32(page0, offset, value);
-    jet::applyHeaderMask(page0, v);
-    std::copy(page0.begin(), page0.end(), file.begin());
-}
-
 // A page appended to the file and marked in use in the global usage map (inline, from page 0).
 std::uint32_t appendPage(Bytes& f, const jet::Layout& L, const Bytes& page) {
     const auto number = static_cast<std::uint32_t>(f.size() / L.pageSize);
@@ -90,23 +85,6 @@ Bytes typedFile(jet::Version version) {
     options.columns = {jet::parseSettingsColumn("Term:Integer"), jet::parseSettingsColumn("Name:Text(20)")};
     options.columns[0].value = "3";
     return jet::createSettingsDatabase(options);
-}
-
-Bytes fileWithLongMemo(jet::Version version) {
-    jet::SettingsDatabaseOptions options;
-    options.version = version;
-    options.columns = {jet::parseSettingsColumn("Name:Text(20)"), jet::parseSettingsColumn("Notes:Memo")};
-    options.columns[0].value = "kept";
-    options.columns[1].value = std::string(300, 'm') + " end";
-    options.columns[1].storedOutside = true;
-    return jet::createSettingsDatabase(options);
-}
-
-// Text that differs along its length.
-std::string memoText(std::size_t length, int seed) {
-    std::string s(length, ' ');
-    for (std::size_t i = 0; i < length; ++i) s[i] = static_cast<char>('a' + (i * 7 + static_cast<std::size_t>(seed)) % 26);
-    return s;
 }
 
 bool has(const std::vector<std::string>& lines, const std::string& line) {

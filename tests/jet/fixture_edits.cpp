@@ -6,6 +6,7 @@
 #include "jet/convert.h"
 #include "jet/data_page.h"
 #include "jet/database.h"
+#include "jet/header.h"
 #include "jet/row_pointer.h"
 #include "jet/values.h"
 #include "platform/fake/memory_file.h"
@@ -99,6 +100,30 @@ MemoChains fileWithMemoChains(jet::Version version, const std::vector<std::strin
             if (mapRow + jet::kInlineMapBitmap + p / 8 < bitmapEnd)
                 file[mapRow + jet::kInlineMapBitmap + p / 8] &= static_cast<std::uint8_t>(~(1u << (p % 8)));
     return out;
+}
+
+jet::Bytes fileWithLongMemo(jet::Version version) {
+    jet::SettingsDatabaseOptions options;
+    options.version = version;
+    options.columns = {jet::parseSettingsColumn("Name:Text(20)"), jet::parseSettingsColumn("Notes:Memo")};
+    options.columns[0].value = "kept";
+    options.columns[1].value = std::string(300, 'm') + " end";
+    options.columns[1].storedOutside = true;
+    return jet::createSettingsDatabase(options);
+}
+
+std::string memoText(std::size_t length, int seed) {
+    std::string s(length, ' ');
+    for (std::size_t i = 0; i < length; ++i) s[i] = static_cast<char>('a' + (i * 7 + static_cast<std::size_t>(seed)) % 26);
+    return s;
+}
+
+void setDecodedHeader(jet::Bytes& file, jet::Version version, std::size_t offset, std::uint32_t value) {
+    jet::Bytes page0(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(jet::layoutFor(version).pageSize));
+    jet::applyHeaderMask(page0, version);
+    jet::put32(page0, offset, value);
+    jet::applyHeaderMask(page0, version);
+    std::copy(page0.begin(), page0.end(), file.begin());
 }
 
 }  // namespace jettest

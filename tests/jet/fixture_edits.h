@@ -25,4 +25,14 @@ struct MemoChains {
 };
 MemoChains fileWithMemoChains(jet::Version version, const std::vector<std::string>& memos);
 
+// A new settings database (no password) whose table Variables (Name Text(20) "kept", Notes Memo)
+// holds a Notes value of 304 characters in one long-value row, on page 7.
+jet::Bytes fileWithLongMemo(jet::Version version);
+
+// Text that differs along its length, so that a row out of place shows in what reads back.
+std::string memoText(std::size_t length, int seed);
+
+// Sets a u32 of the header page's masked part, as it reads once the mask is taken off.
+void setDecodedHeader(jet::Bytes& file, jet::Version version, std::size_t offset, std::uint32_t value);
+
 }  // namespace jettest

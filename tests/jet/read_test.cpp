@@ -4,9 +4,11 @@
 #include "jet/data_page.h"
 #include "jet/format.h"
 #include "jet/header.h"
+#include "fixture_edits.h"
 #include "support.h"
 
 using jet::Bytes;
+using jettest::setDecodedHeader;
 using jettest::firstRowValues;
 using fake::MemoryFile;
 
@@ -22,14 +24,6 @@ std::string openError(Bytes bytes, const std::string& password = "", const std::
         return e.what();
     }
     return "";
-}
-
-void setDecodedHeader(Bytes& file, jet::Version v, std::size_t offset, std::uint32_t value) {
-    Bytes page0(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(jet::layoutFor(v).pageSize));
-    jet::applyHeaderMask(page0, v);
-    jet::put32(page0, offset, value);
-    jet::applyHeaderMask(page0, v);
-    std::copy(page0.begin(), page0.end(), file.begin());
 }
 
 }  // namespace

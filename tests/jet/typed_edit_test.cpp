@@ -15,6 +15,8 @@
 using jet::Bytes;
 using jettest::changedPages;
 using jettest::firstRowValues;
+using jettest::fileWithLongMemo;
+using jettest::memoText;
 
 namespace {
 
@@ -245,17 +247,6 @@ TEST(TypedEdit, FlagBitsCountOnlyOnTheTypesTheyBelongTo) {
 
 namespace {
 
-// A settings table whose Memo column holds a value in a long-value row (page 7).
-Bytes fileWithLongMemo(jet::Version version) {
-    jet::SettingsDatabaseOptions options;
-    options.version = version;
-    options.columns = {jet::parseSettingsColumn("Name:Text(20)"), jet::parseSettingsColumn("Notes:Memo")};
-    options.columns[0].value = "kept";
-    options.columns[1].value = std::string(300, 'm') + " end";
-    options.columns[1].storedOutside = true;
-    return jet::createSettingsDatabase(options);
-}
-
 std::uint16_t slotEntry(const Bytes& file, jet::Version version, std::uint32_t page, std::size_t slot) {
     const auto& L = jet::layoutFor(version);
     const std::size_t at = page * L.pageSize + L.data.rowTable + 2 * slot;
@@ -326,13 +317,6 @@ TEST(TypedEdit, AMemoWhosePointerLeadsNowhereIsRefusedUntouched) {
 }
 
 namespace {
-
-// Text that differs along its length, so that a row out of place shows in what reads back.
-std::string memoText(std::size_t length, int seed) {
-    std::string s(length, ' ');
-    for (std::size_t i = 0; i < length; ++i) s[i] = static_cast<char>('a' + (i * 7 + static_cast<std::size_t>(seed)) % 26);
-    return s;
-}
 
 std::size_t rowStart(const Bytes& file, jet::Version version, std::uint32_t page, std::size_t slot) {
     return page * jet::layoutFor(version).pageSize + (slotEntry(file, version, page, slot) & 0x1FFF);
