@@ -557,6 +557,17 @@ e2e_settings_check() {
   node "$E2E_DIR/settings.mjs" check "$INSTALL_DIR/Variables.dor" --password "$SETTINGS_PASSWORD" "$@"
 }
 
+# Clicks SUBJECT's button on the menu and checks the hand-off ended well: the launcher gone within
+# 20 s with exit code 0, the intro program started. The record is the caller's to check.
+e2e_choose_subject() {
+  local subject=$1
+  # shellcheck disable=SC2086
+  e2e_click_design ${SUBJECT_RECT[$subject]}
+  e2e_wait_exit 20 || fail "the launcher still runs 20s after $subject was chosen; $(e2e_describe_screen)" || return 1
+  [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
+  e2e_check_intro_started
+}
+
 # Waits for the intro stand-in's log and checks it was started exactly once, with its path
 # alone (quoted or not) on the command line.
 e2e_check_intro_started() {

@@ -50,11 +50,7 @@ cd_found() {
   e2e_wait_menu cd-found-menu 20 || return 1
   wait_drive_recorded E || return 1
   [ "$(e2e_message_count)" = 0 ] || fail "unexpected message box: $(grep msgbox "$LAUNCH_LOG" | head -1)" || return 1
-  # shellcheck disable=SC2086
-  e2e_click_design ${SUBJECT_RECT[Science]}
-  e2e_wait_exit 20 || fail "the launcher still runs 20s after Science was chosen; $(e2e_describe_screen)" || return 1
-  [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
-  e2e_check_intro_started || return 1
+  e2e_choose_subject Science || return 1
   e2e_check_handoff_record Science 2 'E:\' CDDrive=E CDDriveSpecified=1
 }
 

@@ -95,11 +95,7 @@ held_file_cd_cancel() {
   [ "$(e2e_message_count)" = 1 ] || fail "$(e2e_message_count) message boxes after Cancel, expected the one" || return 1
   [ "$(sha1sum <"$INSTALL_DIR/Variables.dor")" = "$sum" ] || fail "the record changed although Cancel was pressed" || return 1
   held_file_release || return 1
-  # shellcheck disable=SC2086
-  e2e_click_design ${SUBJECT_RECT[Science]}
-  e2e_wait_exit 20 || fail "the launcher still runs 20s after Science was chosen; $(e2e_describe_screen)" || return 1
-  [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
-  e2e_check_intro_started || return 1
+  e2e_choose_subject Science || return 1
   e2e_check_handoff_record Science 2 'E:\' CDDrive=E CDDriveSpecified=1
 }
 

@@ -45,11 +45,7 @@ screen_change_both_ways() {
   e2e_wait_menu screen-change-1024x768 15 || return 1
   screen_change_to 1920 1080 "$win" || return 1
   e2e_wait_menu screen-change-back-1920x1080 15 || return 1
-  # shellcheck disable=SC2086
-  e2e_click_design ${SUBJECT_RECT[Maths]}
-  e2e_wait_exit 20 || fail "the launcher still runs 20s after Maths was chosen; $(e2e_describe_screen)" || return 1
-  [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
-  e2e_check_intro_started || return 1
+  e2e_choose_subject Maths || return 1
   e2e_check_handoff_record Maths 0 "$INSTALL_WIN" --before "$before" CDDrive==before CDDriveSpecified==before
 }
 

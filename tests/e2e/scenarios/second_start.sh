@@ -60,11 +60,7 @@ second_start() {
   e2e_running || fail "the first launcher ended when the second one started" || return 1
 
   # The first one hands off as usual: one record write, one intro start.
-  # shellcheck disable=SC2086
-  e2e_click_design ${SUBJECT_RECT[Maths]}
-  e2e_wait_exit 20 || fail "the launcher still runs 20s after Maths was chosen; $(e2e_describe_screen)" || return 1
-  [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
-  e2e_check_intro_started || return 1
+  e2e_choose_subject Maths || return 1
   e2e_check_handoff_record Maths 0 "$INSTALL_WIN" --before "$before" CDDrive==before CDDriveSpecified==before
 }
 

@@ -45,11 +45,7 @@ taskbar_handoff() {
   # A program before us hid the taskbar; the hand-off shows it again.
   e2e_probe --hide-taskbar
   case "$(taskbar_state)" in *" visible=0 "*) ;; *) fail "could not hide the taskbar for the test: $(taskbar_state)"; return 1 ;; esac
-  # shellcheck disable=SC2086
-  e2e_click_design ${SUBJECT_RECT[Maths]}
-  e2e_wait_exit 20 || fail "the launcher still runs 20s after Maths was chosen; $(e2e_describe_screen)" || return 1
-  [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
-  e2e_check_intro_started || return 1
+  e2e_choose_subject Maths || return 1
   e2e_check_handoff_record Maths 0 "$INSTALL_WIN" --before "$before" CDDrive==before CDDriveSpecified==before || return 1
   bar=$(taskbar_state)
   case "$bar" in *" visible=1 "*) ;; *) fail "the taskbar is not shown again after the hand-off: [$bar]"; return 1 ;; esac
