@@ -126,11 +126,6 @@ Bytes catalogRow(const Layout& L, const NewTable& t, const CatalogObject& o, dou
     return buildRow(L, t, v);
 }
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // The column as the engine reads it back from the definition this builder writes.
 Column asRead(const Layout& L, const NewColumn& n) {
     Column c;
@@ -153,7 +148,7 @@ SettingsColumn parseSettingsColumn(const std::string& definition) {
         fail("\"" + definition + "\" is not NAME:TYPE");
     SettingsColumn c;
     c.name = definition.substr(0, colon);
-    const std::string type = lower(definition.substr(colon + 1));
+    const std::string type = asciiLower(definition.substr(colon + 1));
     auto bad = [&]() -> SettingsColumn {
         fail("Column " + c.name + ": unknown type \"" + definition.substr(colon + 1) +
              "\" (Text, Text(n), Char(n), Memo, YesNo, Byte, Integer, Long, Single, Double, Currency, DateTime, "

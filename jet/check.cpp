@@ -29,7 +29,6 @@ std::string hexByte(unsigned b) {
     return s;
 }
 
-std::string rowName(RowPointer r) { return "row " + std::to_string(r.row) + " of page " + std::to_string(r.page); }
 
 // Ends the check once the report holds kMaxCheckProblems problems.
 struct TooManyProblems {};

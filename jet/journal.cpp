@@ -235,12 +235,7 @@ Settlement settleJournal(platform::FileSystem& files, const std::string& path, p
                               numbers.empty());
         }
     }
-    try {
-        files.removeFile(s.journalPath);
-        files.flushFolder(s.journalPath);
-    } catch (const platform::Error& e) {
-        s.notRemoved = e.what();
-    }
+    s.notRemoved = Journal(files, path).discard();
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "jet/crc32.h"
+#include "jet/text.h"
 
 namespace jet {
 
@@ -18,11 +19,6 @@ constexpr std::size_t kChecksum = 4;
 void append64(Bytes& b, std::uint64_t v) {
     append32(b, static_cast<std::uint32_t>(v));
     append32(b, static_cast<std::uint32_t>(v >> 32));
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 }  // namespace
@@ -104,7 +100,7 @@ std::string fileNameOf(const std::string& path) {
 }
 
 std::optional<std::string> differenceBetween(const FileIdentity& journal, const FileIdentity& file) {
-    if (lower(journal.name) != lower(file.name)) return "it was written for \"" + journal.name + "\"";
+    if (asciiLower(journal.name) != asciiLower(file.name)) return "it was written for \"" + journal.name + "\"";
     if (journal.size != file.size)
         return "it was written for a file of " + std::to_string(journal.size) + " bytes, this one has " + std::to_string(file.size);
     if (journal.headerChecksum != file.headerChecksum) return "the file's header page is not the one it was written for";

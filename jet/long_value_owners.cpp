@@ -41,7 +41,6 @@ std::optional<RowPointer> reaches(Pager& pager, ByteSpan memo, const std::set<Ro
     return std::nullopt;
 }
 
-std::string rowName(const RowPointer& r) { return "row " + std::to_string(r.row) + " of page " + std::to_string(r.page); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // little-endian u32 it is (page << 8) | row (format notes, Conventions).
 #include <compare>
 #include <cstdint>
+#include <string>
 
 #include "jet/format.h"
 
@@ -21,5 +22,8 @@ struct RowPointer {
 
     auto operator<=>(const RowPointer&) const = default;
 };
+
+// "row R of page P", as the engine's messages name a row.
+inline std::string rowName(RowPointer r) { return "row " + std::to_string(r.row) + " of page " + std::to_string(r.page); }
 
 }  // namespace jet

@@ -1,6 +1,7 @@
 #include "jet/text.h"
 
 #include <array>
+#include <cctype>
 
 namespace jet {
 
@@ -194,6 +195,11 @@ Bytes encodeJet4Text(std::u16string_view text, bool compressible) {
         for (char16_t c : text) append16(out, c);
     }
     return out;
+}
+
+std::string asciiLower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
 }
 
 bool namesEqual(std::string_view a, std::string_view b) {

@@ -33,6 +33,9 @@ Bytes encodeJet4Text(std::u16string_view text, bool compressible);
 std::optional<Bytes> encodeStoredText(const Layout& layout, std::u16string_view text, bool compressible);
 std::u16string decodeStoredText(const Layout& layout, ByteSpan bytes);
 
+// ASCII letters in lower case, every other byte as it is.
+std::string asciiLower(std::string s);
+
 // Case-insensitive equality of names as Jet compares them (simple case folding of Latin,
 // Greek and Cyrillic letters).
 bool namesEqual(std::string_view a, std::string_view b);

@@ -149,7 +149,7 @@ std::vector<RowPointer> longValueRows(Pager& pager, ByteSpan memo, const std::st
     std::set<std::uint32_t> pages;
     std::size_t held = 0;
     while (!pointer.isNull()) {
-        const std::string row = "row " + std::to_string(pointer.row) + " of page " + std::to_string(pointer.page);
+        const std::string row = rowName(pointer);
         if (!pages.insert(pointer.page).second) damaged("its chain of rows comes back to page " + std::to_string(pointer.page));
         if (pages.size() > kMaxLongValueRows) damaged("its chain runs over more than " + std::to_string(kMaxLongValueRows) + " pages");
         PageRef page = pager.page(pointer.page);
