@@ -2,13 +2,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "launcher/elapsed.h"
 #include "launcher/launcher_window.h"
 #include "settings/settings_record.h"
 
 namespace launcher {
 
 namespace {
-constexpr double kSecondsPerDay = 86400.0;
 constexpr double kLongestWait = 1.5;
 }
 
@@ -53,8 +53,7 @@ void FrmTavSci32::WaitAboutOneSecond() {
     const double start = machine.secondsSinceMidnight();
     const double target = std::nearbyint(start) + 1;  // the default rounding mode rounds halves to even
     for (;;) {
-        double now = machine.secondsSinceMidnight();
-        if (now < start) now += kSecondsPerDay;  // the clock passed midnight
+        const double now = start + secondsSince(machine, start);
         if (now >= target) return;
         // Asleep until an event comes or the second is up: every event is still handled at once,
         // and the wait costs no processor time. Never longer than the wait can last, whatever

@@ -1,5 +1,6 @@
 // Writing the settings record while another course program may hold the file open.
 #include "app/app_title.h"
+#include "launcher/elapsed.h"
 #include "launcher/launcher_window.h"
 #include "settings/settings_record.h"
 
@@ -11,7 +12,6 @@ namespace {
 // covers one that is just closing.
 constexpr double kQuietRetrySeconds = 2.0;
 constexpr double kRetryEverySeconds = 0.25;
-constexpr double kSecondsPerDay = 86400.0;
 
 }  // namespace
 
@@ -35,9 +35,7 @@ bool FrmTavSci32::writeRecord(settings::Writer writer, const settings::ColumnVal
                 // A subject program's engine has the file open and keeps pages of it in memory:
                 // written under it, the file would be overwritten with what it holds.
             }
-            double waited = machine.secondsSinceMidnight() - start;
-            if (waited < 0) waited += kSecondsPerDay;  // the clock passed midnight
-            if (waited >= kQuietRetrySeconds) break;
+            if (secondsSince(machine, start) >= kQuietRetrySeconds) break;
             // The window keeps answering; a click meanwhile would start a second hand-off.
             machine.waitHoldingInput(kRetryEverySeconds, [] { return false; });
         }
