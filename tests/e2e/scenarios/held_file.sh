@@ -47,9 +47,8 @@ held_file_box() {
   # The trace escapes quotes and backslashes.
   traced=$(sed 's/\\/\\\\/g; s/"/\\"/g' <<<"$MSG_FILE_IN_USE")
   [ "$text" = "L\"$traced\"" ] || fail "the box says $text, expected [$MSG_FILE_IN_USE]" || return 1
-  sleep 0.5
-  e2e_screenshot "$name" >/dev/null
   e2e_check_box_owned_by_launcher || return 1
+  e2e_screenshot "$name" >/dev/null
   [ "$(sha1sum <"$INSTALL_DIR/Variables.dor")" = "$sum" ] ||
     fail "the settings file was written while the other program held it" || return 1
   [ ! -s "$INSTALL_DIR/intro-started.log" ] || fail "the intro program was started while the file was held" || return 1

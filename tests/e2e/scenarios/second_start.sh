@@ -94,7 +94,12 @@ second_start_while_loading() {
   SECOND_PID=""
   [ "$second_rc" = 0 ] || fail "the second start ended with exit code $second_rc, expected 0" || return 1
   ! grep -q 'trace:msgbox:MSGBOX_OnInit' "$second_log" || fail "the second start showed a message box of its own" || return 1
-  windows=$(e2e_probe)
+  # The foreground moves to the first launcher's box as its thread takes the activation: wait for it.
+  for k in $(seq 50); do
+    windows=$(e2e_probe)
+    grep -q 'fg=1 .* class=#32770 text=Tavimo$' <<<"$windows" && break
+    sleep 0.1
+  done
   e2e_screenshot second-start-loading >/dev/null
   grep -q 'fg=1 .* class=#32770 text=Tavimo$' <<<"$windows" ||
     fail "the first launcher's start-up message is not in front: $(grep ' fg=1 ' <<<"$windows")" || return 1

@@ -11,8 +11,9 @@ taskbar_handoff() {
   e2e_install || return 1
   # On Windows the shell and its taskbar outlive every program; Wine closes its desktop, taskbar
   # and all, a second after the last program on it ends. A watch for a window that never comes
-  # stays on the desktop until the checks after the hand-off are done.
-  wine "$WINDOW_PROBE" --until "no window is named like this" 120 >/dev/null 2>&1 &
+  # stays on the desktop until the checks after the hand-off are done (then it is stopped; its
+  # limit only bounds a run that is killed).
+  wine "$WINDOW_PROBE" --until "no window is named like this" 600 >/dev/null 2>&1 &
   TASKBAR_KEEPER=$!
   local before="$E2E_WORK/taskbar.before.json"
   e2e_settings_dump >"$before" 2>/dev/null || fail "cannot read the fresh settings record" || return 1
