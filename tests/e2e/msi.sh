@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The launcher's package under Wine, as a school's technician installs it: msiexec from a command
 # line, the Add/Remove Programs entries, the shortcuts. Sourced after lib.sh (by the package and
 # level scenarios and by demo.sh).

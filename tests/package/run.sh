@@ -132,7 +132,7 @@ verify() { osslsigncode verify -CAfile "$cert" -in "$1" >"$work/verify.log" 2>&1
 # sign_case NAME ENVIRONMENT...: the package built with the given signing settings.
 sign_case() {
   local name=$1; shift
-  rm -rf "$work/$name"
+  rm -rf "${work:?}/$name"
   env "$@" "$root/package/build.sh" --no-build --launcher "$build/launcher.exe" --out "$work/$name" >"$work/$name.log" 2>&1
 }
 for how in pem p12; do
