@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the launcher and shows it on a demo installation under Wine.
+# Builds the launcher and its package, and shows it on a demo installation under Wine: the course
+# laid out in the install folder, the launcher installed into it by the package (msiexec /qn, as a
+# school installs it) and started from its Start menu shortcut.
 #
 # usage: ./demo.sh [--cd] [--no-build] [--shot FILE]
 #   --cd         the CD edition, with a folder holding the level-5 disc shown as CD-ROM drive E:
@@ -12,7 +14,7 @@
 # it writes the screenshot, clicks Maths and prints the settings record the launcher left; it
 # ends with 1 and says why unless the menu came up, the record holds Maths's hand-off and the
 # introduction program was started once.
-# The Wine prefix lives in build/demo-prefix and is reused between runs.
+# The Wine prefix lives in build/demo-prefix and is reused between runs; the package goes to dist/.
 set -eo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -26,7 +28,7 @@ while [ $# -gt 0 ]; do
     --cd) cd_edition=1 ;;
     --no-build) build=0 ;;
     --shot) shot=${2:?--shot needs a file}; shift ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -50,6 +52,8 @@ export E2E_ARTIFACTS="$root/artifacts/demo-run"
 export E2E_NO_SEED=1  # a fresh installation's record, not a test's
 # shellcheck source=tests/e2e/lib.sh
 source tests/e2e/lib.sh
+# shellcheck source=tests/e2e/msi.sh
+source tests/e2e/msi.sh
 mkdir -p "$E2E_ARTIFACTS/logs" "$(dirname "$shot")"
 e2e_find_programs || exit 1
 
@@ -69,18 +73,26 @@ fi
 echo "demo: Wine prefix build/demo-prefix (the first run takes a little while)"
 e2e_prefix_init "$root/build/demo-prefix"
 
+msi_package "$root/dist" || { echo "demo: $FAIL_REASON" >&2; exit 1; }
+# A package installed by an earlier run goes first, as a technician removes it.
+msi_remove_ours
 if [ $cd_edition = 1 ]; then
   rm -rf "$CD_DIR"
   tools/demo/make_cd.sh "$CD_DIR" 1 2
   e2e_drives cd
-  e2e_install --cd
+  e2e_install --course-only --cd || { echo "demo: $FAIL_REASON" >&2; exit 1; }
   echo "demo: CD edition; drive E: shows ${CD_DIR#"$root"/} (markers L5T1.dor, L5T2.dor)"
 else
   e2e_drives none
-  e2e_install
+  e2e_install --course-only || { echo "demo: $FAIL_REASON" >&2; exit 1; }
   echo "demo: Download edition"
 fi
 echo "demo: install folder ${INSTALL_DIR#"$root"/}"
+msi_install demo "$MSI_FILE"
+[ "$MSI_RC" = 0 ] || { echo "demo: msiexec /i ${MSI_FILE#"$root"/} /qn ended with $MSI_RC (log: ${MSI_LOG#"$root"/})" >&2; exit 1; }
+echo "demo: installed the launcher with msiexec /i ${MSI_FILE#"$root"/} /qn"
+shortcut=$(msi_shortcuts "$CAPTION_PREFIX" | grep -m1 'Start Menu/Programs/') ||
+  { echo "demo: the package made no Start menu shortcut named $CAPTION_PREFIX" >&2; exit 1; }
 
 show_result() {
   echo "demo: settings record (table Variables, first row):"
@@ -102,7 +114,8 @@ demo_failed() {
   exit 1
 }
 
-e2e_launch demo
+msi_launch_shortcut demo "$shortcut" || { echo "demo: $FAIL_REASON" >&2; exit 1; }
+echo "demo: started the launcher from its Start menu shortcut \"$CAPTION_PREFIX\""
 if [ $own_xvfb = 0 ]; then
   echo "demo: the launcher is open on $DISPLAY; choose a subject (the launcher then ends)"
   while e2e_running; do sleep 0.3; done

@@ -55,6 +55,11 @@ else
   cmake --preset windows >/dev/null
   cmake --build --preset windows -j"$jobs"
   tests/build/check_exe.sh build/windows || failed+=("Windows executable checks")
+  # The launcher of another level, for its end-to-end test: one source file and a link.
+  cmake --build --preset windows -j"$jobs" --target launcher-7-08
+
+  step "package: version, tables, a build that must fail, signing"
+  tests/package/run.sh build/windows || failed+=("package checks")
 
   step "database engine fuzzing (short run)"
   tests/fuzz/run.sh "${FUZZ_SECONDS:-45}" || failed+=("fuzzing")

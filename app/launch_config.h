@@ -30,6 +30,7 @@ struct BuildConstants {
     std::string settingsPassword;
 };
 
+// The build's own: its level, product code and settings password.
 BuildConstants defaultBuildConstants();
 
 // Text flags are compared case-sensitively against these exact strings.

@@ -6,6 +6,8 @@ namespace app {
 
 BuildConstants defaultBuildConstants() {
     BuildConstants constants;
+    constants.level = build::kLevel;
+    constants.productCode = build::kProductCode;
     constants.settingsPassword = build::kSettingsPassword;
     return constants;
 }

@@ -2,8 +2,10 @@
 #include <windows.h>
 
 #include <exception>
+#include <utility>
 
 #include "app/app_title.h"
+#include "launcher_build.h"
 #include "platform/win32/message_target.h"
 #include "platform/win32/win32_platform.h"
 #include "startup/main.h"
@@ -12,7 +14,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     platform::win32::setFailureCaption(app::kAppTitle);
     try {
         platform::win32::Win32Platform platform;
-        return startup::run(platform);
+        // This executable's level and product code (the build's own, unless it was added for another).
+        app::BuildConstants constants = app::defaultBuildConstants();
+        constants.level = LAUNCHER_LEVEL;
+        constants.productCode = LAUNCHER_PRODUCT_CODE;
+        return startup::run(platform, std::move(constants));
     } catch (const std::exception& e) {
         platform::win32::failHard(e.what());
     } catch (...) {

@@ -65,6 +65,12 @@ inline platform::ControlDesign textBoxDesign(const char* name) {
     return {name, "", 0, 0, 0, 0, 20, {"Arial", 9.0f, false}, false};
 }
 
+// The window's background by level as it is finally shown (relative to the install folder).
+inline const char* backgroundPicture(double level) {
+    if (level <= 2) return "Graphics\\Tq\\ESub12.jpg";
+    return level >= 7 ? "Graphics\\Tq\\ESub78.jpg" : "Graphics\\Tq\\ESub3456.jpg";
+}
+
 inline constexpr const char* kOkPicture = "AOK1.gif";
 inline constexpr const char* kOkSelectedPicture = "AOK2.gif";
 

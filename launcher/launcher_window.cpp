@@ -78,11 +78,9 @@ void FrmTavSci32::Load() {
     }
 
     const double level = levelValue(config_.levelSelected);
-    if (level < 3) window_->setPicture(context_.platform.loadPicture(config_.installDir + "Graphics\\Tq\\ESub12.jpg"));
-    if (level > 2) {
-        const char* background = level >= 7 ? "Graphics\\Tq\\ESub78.jpg" : "Graphics\\Tq\\ESub3456.jpg";
-        window_->setPicture(context_.platform.loadPicture(config_.installDir + background));
-    }
+    // A level between 2 and 3 loads both pictures, the second replacing the first.
+    if (level < 3) window_->setPicture(context_.platform.loadPicture(config_.installDir + backgroundPicture(2)));
+    if (level > 2) window_->setPicture(context_.platform.loadPicture(config_.installDir + backgroundPicture(level)));
 
     window_->setCaption(captionPrefix(config_.levelSelected, config_.productCode) + " (" + config_.editionLabel + ")");
 

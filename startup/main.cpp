@@ -1,6 +1,7 @@
 #include "startup/main.h"
 
 #include <memory>
+#include <utility>
 
 #include "app/error_report.h"
 #include "app/splash_window.h"
@@ -34,8 +35,10 @@ int run(app::AppContext& context) {
     return 0;
 }
 
-int run(platform::Platform& platform) {
-    app::AppContext context{platform, {}, app::defaultBuildConstants(),
+int run(platform::Platform& platform) { return run(platform, app::defaultBuildConstants()); }
+
+int run(platform::Platform& platform, app::BuildConstants constants) {
+    app::AppContext context{platform, {}, std::move(constants),
                             [&platform] { return settings::createJetDataSource(platform); }};
     return run(context);
 }

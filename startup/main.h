@@ -22,4 +22,7 @@ int run(app::AppContext& context);
 // and 0 at once when another launcher runs.
 int run(platform::Platform& platform);
 
+// The same for a launcher of the given level and product code.
+int run(platform::Platform& platform, app::BuildConstants constants);
+
 }  // namespace startup

@@ -11,7 +11,9 @@
 set -euo pipefail
 
 target=${1:-build/windows}
-if [ -d "$target" ]; then
+if [ -f "$target/launcher.exe" ]; then
+  exe=$target/launcher.exe  # the build's own level, not a launcher of another level in level-L-CC/
+elif [ -d "$target" ]; then
   exe=$(find "$target" -name launcher.exe -type f | head -1)
 else
   exe=$target

@@ -10,11 +10,11 @@ E2E_ARTIFACTS=${E2E_ARTIFACTS:-$E2E_ROOT/artifacts/e2e}
 # shellcheck source=../../tools/demo/palette.sh
 source "$E2E_ROOT/tools/demo/palette.sh"
 
-INSTALL_WIN='C:\Program Files\Tavimo06\'
-INTRO_WIN='C:\Program Files\Tavimo06\06IntroO.tvo'
-# LEVEL, CAPTION_PREFIX, the message texts, the subjects' codes and the design rectangles
-# (twips: left top width height) come from the code itself, through tools/design_dump; see
-# e2e_find_programs.
+# LEVEL, PRODUCT_CODE, the install folder and introduction program as Windows names them
+# (INSTALL_WIN, INTRO_WIN), CAPTION_PREFIX, BACKGROUND, the message texts, the subjects' codes and
+# the design rectangles (twips: left top width height) come from the code itself, through
+# tools/design_dump, for the level and product code launcher.exe was built for (the launcher.env
+# beside it); see e2e_find_programs.
 
 # E2E_DESKTOP=1: every program of the prefix runs inside Wine's virtual desktop, which manages
 # focus, activation and z-order as Windows does and has a taskbar. The X server then sees one
@@ -99,8 +99,17 @@ e2e_find_programs() {
         "cmake --preset host && cmake --build --preset host -j2"
     return 1
   fi
-  local design
-  design=$("$DESIGN_DUMP") || { log "e2e: $DESIGN_DUMP failed"; return 1; }
+  e2e_read_design
+}
+
+# The design of the launcher LAUNCHER_EXE, whose build wrote its level and product code beside it.
+e2e_read_design() {
+  local design built=()
+  if [ -f "${LAUNCHER_EXE%.exe}.env" ]; then
+    built=(--level "$(. "${LAUNCHER_EXE%.exe}.env" && echo "$LEVEL")"
+           --product-code "$(. "${LAUNCHER_EXE%.exe}.env" && echo "$PRODUCT_CODE")")
+  fi
+  design=$("$DESIGN_DUMP" "${built[@]}") || { log "e2e: $DESIGN_DUMP failed"; return 1; }
   eval "$design"
 }
 
@@ -221,15 +230,23 @@ e2e_prefix_init() {
   if [ "$E2E_DESKTOP" = 1 ]; then export WINEARCH=${E2E_WINEARCH:-win64}; else export WINEARCH=${E2E_WINEARCH:-win32}; fi
   E2E_DRIVES_SET=""
   export WINEDEBUG=-all
-  # No Mono/Gecko install prompts: the launcher needs neither.
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No Mono/Gecko install prompts: the launcher needs neither. No menu entries made outside the
+  # prefix for the shortcuts a package installs.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  # The prefix's own home: Wine links the prefix's Desktop and documents folders into it.
+  if [ -z "${XAUTHORITY:-}" ] && [ -f "$HOME/.Xauthority" ]; then export XAUTHORITY="$HOME/.Xauthority"; fi
+  export HOME="$WINEPREFIX.home"
+  mkdir -p "$HOME"
+  # As in every Windows desktop folder: removing a package's desktop shortcut never leaves it empty,
+  # which Wine's installer would then remove, home and all.
+  : >"$HOME/desktop.ini"
   local t0=$SECONDS
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >"$E2E_ARTIFACTS/logs/wineboot.log" 2>&1 || { log "e2e: wineboot -i failed"; return 1; }
   fi
   wineserver -w
   e2e_desktop_size
-  INSTALL_DIR="$WINEPREFIX/drive_c/Program Files/Tavimo06"
+  INSTALL_DIR="$WINEPREFIX/drive_c/Program Files/Tavimo$PRODUCT_CODE"
   CD_DIR="$WINEPREFIX.cd"
   PICK_DIR="$WINEPREFIX.pick"
   mkdir -p "$CD_DIR" "$PICK_DIR"
@@ -299,12 +316,15 @@ EOF
 # ---- installation ------------------------------------------------------------------------------
 
 # A fresh demo installation in the prefix; extra arguments go to make_install.sh (--cd).
+# --course-only leaves the launcher out (a package installs it).
 e2e_install() {
+  local launcher=1
+  [ "${1:-}" = --course-only ] && { launcher=0; shift; }
   rm -rf "$INSTALL_DIR"
   "$E2E_ROOT/tools/demo/make_install.sh" "$INSTALL_DIR" --intro "$INTRO_EXE" --settingsdb "$SETTINGSDB" \
-    --password "$SETTINGS_PASSWORD" "$@" >"$E2E_ARTIFACTS/logs/make_install.log" 2>&1 ||
+    --password "$SETTINGS_PASSWORD" --product-code "$PRODUCT_CODE" "$@" >"$E2E_ARTIFACTS/logs/make_install.log" 2>&1 ||
     { FAIL_REASON="make_install.sh failed: $(tail -3 "$E2E_ARTIFACTS/logs/make_install.log" | tr '\n' ' ')"; return 1; }
-  cp "$LAUNCHER_EXE" "$INSTALL_DIR/launcher.exe"
+  [ $launcher = 0 ] || cp "$LAUNCHER_EXE" "$INSTALL_DIR/launcher.exe"
   # What an earlier run on another machine could have left, so that every column the launcher
   # writes visibly changes and every column it must keep is not empty.
   [ "${E2E_NO_SEED:-0}" = 1 ] && return 0
@@ -695,14 +715,15 @@ e2e_wait_menu() {
   done
   e2e_wait_pixels "$name" "$limit" "${points[@]}" ||
     { FAIL_REASON="menu not as designed on $E2E_SCREEN: $FAIL_REASON"; return 1; }
-  # Once the buttons are up: the level-5 background around them, no Geography button at its
-  # design place (level 5 leaves it hidden), and black outside the scaled canvas.
+  # Once the buttons are up: the level's background around them, no Geography button at its
+  # design place where the level leaves it hidden (level 5), and black outside the scaled canvas.
   [ "${E2E_MENU_BUTTONS_ONLY:-0}" = 1 ] && return 0
   local geog=(${SUBJECT_DESIGN_RECT[Geog]})
   local size=($(e2e_screen_size))
-  local checks=("$(e2e_design_point background "${BACKGROUND_COLOUR[ESub3456]}" 11400 8400 0 0)"
-                "$(e2e_design_point background-where-Geog-would-be "${BACKGROUND_COLOUR[ESub3456]}" \
-                     $((geog[0] + geog[2] / 2)) $((geog[1] + geog[3] / 2)) 0 0)")
+  local checks=("$(e2e_design_point background "${BACKGROUND_COLOUR[$BACKGROUND]}" 11400 8400 0 0)")
+  [[ " ${SUBJECTS_SHOWN[*]} " == *" Geog "* ]] ||
+    checks+=("$(e2e_design_point background-where-Geog-would-be "${BACKGROUND_COLOUR[$BACKGROUND]}" \
+                  $((geog[0] + geog[2] / 2)) $((geog[1] + geog[3] / 2)) 0 0)")
   if [ $((size[0] * 3)) -gt $((size[1] * 4)) ]; then checks+=("$(e2e_design_point left-margin '#000000' -600 4500 0 0)"); fi
   e2e_wait_pixels "$name" 0 "${checks[@]}" || { FAIL_REASON="menu screen on $E2E_SCREEN: $FAIL_REASON"; return 1; }
 }

@@ -3,7 +3,7 @@
 #
 # usage: tests/e2e/run.sh [--desktop] [SCENARIO...]
 #   default: all: install foundation download cd cd_failures second_start typed accessibility
-#            held_file screen_change technician
+#            held_file screen_change technician package level7
 #   --desktop  runs them inside Wine's virtual desktop (explorer /desktop), which manages focus,
 #              activation and z-order as Windows does and has a taskbar, and adds the taskbar
 #              scenario; without it, Wine's windows are plain X windows on a bare X server
@@ -21,7 +21,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib.sh
 source "$here/lib.sh"
 
-all=(install foundation download cd cd_failures second_start typed accessibility held_file screen_change technician)
+all=(install foundation download cd cd_failures second_start typed accessibility held_file screen_change technician package level7)
 if [ "${1:-}" = --desktop ]; then
   export E2E_DESKTOP=1
   shift

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Makes a complete demo installation of the level-5 course launcher in OUTDIR.
+# Makes a complete demo installation of the course, every level's pictures included, in OUTDIR.
 #
 # usage: make_install.sh OUTDIR [--cd] [--intro EXE] [--settingsdb TOOL] [--password P]
-#                               [--assets DIR]
+#                               [--product-code P] [--assets DIR]
 #   OUTDIR          the install folder to fill (created; files already there are overwritten)
 #   --cd            CD edition: also writes the empty marker file "CDVer"
-#   --intro EXE     the built introduction stand-in, installed as "06IntroO.tvo"
+#   --intro EXE     the built introduction stand-in, installed as "<product code>IntroO.tvo"
 #                   (default: build/windows/tools/intro_standin/intro_standin.exe)
+#   --product-code P  the course's product code (default: 06)
 #   --settingsdb T  the host tool that creates "Variables.dor"
 #                   (default: build/host/tools/settingsdb/settingsdb)
 #   --password P    settings database password (default: the Windows build's
@@ -24,13 +25,14 @@ root=$(cd "$here/../.." && pwd)
 # shellcheck source=palette.sh
 source "$here/palette.sh"
 
-usage() { sed -n '2,19p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,20p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 out=""
 cd_edition=0
 intro="$root/build/windows/tools/intro_standin/intro_standin.exe"
 settingsdb="$root/build/host/tools/settingsdb/settingsdb"
 password=""
+product_code=06
 assets=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -38,6 +40,7 @@ while [ $# -gt 0 ]; do
     --intro) intro=${2:?--intro needs a path}; shift ;;
     --settingsdb) settingsdb=${2:?--settingsdb needs a path}; shift ;;
     --password) password=${2:?--password needs a value}; shift ;;
+    --product-code) product_code=${2:?--product-code needs a value}; shift ;;
     --assets) assets=${2:?--assets needs a path}; shift ;;
     -h|--help) usage ;;
     -*) echo "make_install.sh: unknown option $1" >&2; usage ;;
@@ -180,9 +183,9 @@ if [ "$cd_edition" = 1 ]; then : > "$out/CDVer"; fi
 
 missing=0
 if [ -f "$intro" ]; then
-  cp "$intro" "$out/06IntroO.tvo"
+  cp "$intro" "$out/${product_code}IntroO.tvo"
 else
-  echo "make_install.sh: intro stand-in not found at $intro: 06IntroO.tvo not installed" >&2
+  echo "make_install.sh: intro stand-in not found at $intro: ${product_code}IntroO.tvo not installed" >&2
   missing=1
 fi
 rm -f "$out/Variables.dor"

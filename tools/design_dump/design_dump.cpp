@@ -1,5 +1,6 @@
 // design_dump: the launcher's screen design as bash assignments, for `eval "$(design_dump)"`.
-// Rectangles are "left top width height" in twips.
+// Rectangles are "left top width height" in twips. --level L and --product-code P describe a
+// launcher built for another level than the build's own.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -45,16 +46,33 @@ void assignMap(const std::string& name, const std::vector<std::pair<std::string,
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     using namespace launcher;
-    const app::BuildConstants constants = app::defaultBuildConstants();
+    app::BuildConstants constants = app::defaultBuildConstants();
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 < argc && option == "--level") {
+            constants.level = argv[++i];
+        } else if (i + 1 < argc && option == "--product-code") {
+            constants.productCode = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: design_dump [--level L] [--product-code P]\n");
+            return 2;
+        }
+    }
     assign("LEVEL", constants.level);
+    assign("PRODUCT_CODE", constants.productCode);
     assign("CAPTION_PREFIX", captionPrefix(constants.level, constants.productCode));
     assign("MSG_LOGO_FAILED", app::kSplashFailureMessage);
     assign("MSG_NO_CD", cd::kInsertDiscMessage);
     // For the tests' install folder; the course moved to where a 32-bit installer puts it on a
     // 64-bit Windows.
     const std::string installDir = "C:\\Program Files\\Tavimo" + constants.productCode + "\\";
+    assign("INSTALL_WIN", installDir);
+    assign("INTRO_WIN", installDir + constants.productCode + "IntroO.tvo");
+    // The background's file name without folder and extension ("ESub3456").
+    const std::string background = backgroundPicture(levelValue(constants.level));
+    assign("BACKGROUND", background.substr(background.rfind('\\') + 1, background.rfind('.') - background.rfind('\\') - 1));
     assign("MSG_FILE_IN_USE", fileInUseMessage(installDir + "Variables.dor"));
     assign("MSG_ALREADY_STARTING", startup::kAlreadyStartingMessage);
     assign("MSG_COURSE_IN_X86",

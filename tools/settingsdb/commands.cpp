@@ -26,7 +26,7 @@ constexpr const char* kUsage =
     "       settingsdb set FILE COLUMN=VALUE... [--null COLUMN]... [--table T] [--password P] [--system]\n"
     "       settingsdb create FILE [--jet3|--jet4] [--password P] [--column NAME:TYPE]...\n"
     "       settingsdb check FILE [--password P]\n"
-    "       settingsdb --help\n"
+    "       settingsdb --help | --version\n"
     "show prints the first row of the table, one COLUMN=VALUE line per column (a NULL value prints\n"
     "the column name alone). A value that holds a control character (a line break, a tab, ...) or\n"
     "starts with a double quote is printed in double quotes, with \\\" \\\\ \\n \\r \\t and \\u00XX for\n"

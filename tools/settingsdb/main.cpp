@@ -3,7 +3,21 @@
 #include <string>
 #include <vector>
 
+#include "build_constants.h"
 #include "commands.h"
+
+namespace {
+
+// The commands, and --version: the release's version, as the version resource gives it.
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && args[0] == "--version") {
+        out << "settingsdb " << build::kVersion << "\n";
+        return 0;
+    }
+    return settingsdb::run(args, out, err);
+}
+
+}  // namespace
 
 #ifdef _WIN32
 #include <windows.h>
@@ -95,13 +109,13 @@ int main() {
     StandardStream outText(STD_OUTPUT_HANDLE), errText(STD_ERROR_HANDLE);
     std::ostream out(&outText), err(&errText);
     err << std::unitbuf;  // each message as soon as it is complete
-    const int code = settingsdb::run(arguments(), out, err);
+    const int code = runCommand(arguments(), out, err);
     out.flush();
     return code;
 }
 #else
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return settingsdb::run(args, std::cout, std::cerr);
+    return runCommand(args, std::cout, std::cerr);
 }
 #endif
