@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Compares `settingsdb show` with `mdb-export` reading the same table of a real file, as whole
-# processes: N runs each, alternating, then the medians and their ratio. Alongside, in the same
-# rounds: a static program that does nothing (bench/process), the floor under any process, and,
+# processes: N runs each, alternating, then the medians and their ratio, and the ratio of the two
+# programs' own work: each less a static program that does nothing (bench/process), the floor
+# under any process, measured in the same rounds. Alongside, in the same rounds,
 # when BASELINE_SETTINGSDB (or BASELINE_DIR, a checkout with a host build) names one, an earlier
 # settingsdb.
 # usage: show_vs_mdb_export.sh [N] [FILE TABLE PASSWORD]   (settingsdb from build/host unless SETTINGSDB is set)
@@ -41,8 +42,10 @@ echo "mdb-export:                 median ${mt} us"
 echo "empty static program:       median ${mf} us"
 awk -v a="$mo" -v b="$mt" 'BEGIN {printf "ratio show/mdb-export:            %.2f   (goal <= 0.33)\n", a / b}'
 awk -v a="$mf" -v b="$mt" 'BEGIN {printf "ratio empty program/mdb-export:   %.2f   (the floor for any process)\n", a / b}'
+awk -v a="$mo" -v b="$mt" -v f="$mf" 'BEGIN {printf "ratio of the work beyond the floor: %.2f   (show - empty) / (mdb-export - empty) (goal <= 0.2)\n", (a - f) / (b - f)}'
 if [ -n "$baseline" ]; then
     mb=$(median "${before[@]}")
     echo "baseline settingsdb show:   median ${mb} us"
     awk -v a="$mb" -v b="$mt" 'BEGIN {printf "ratio baseline show/mdb-export:   %.2f\n", a / b}'
+    awk -v a="$mb" -v b="$mt" -v f="$mf" 'BEGIN {printf "baseline work beyond the floor:     %.2f\n", (a - f) / (b - f)}'
 fi

@@ -139,6 +139,7 @@ public:
     // Files: throws FileNotFound for a path not added (or a folder); creating, removing and flushing
     // a folder count as changes on the path's fault plan. removeFile also scripts the machine.
     std::unique_ptr<platform::RandomAccessFile> openFile(const std::string& path, platform::FileAccess access) override;
+    std::unique_ptr<platform::RandomAccessFile> openFileIfExists(const std::string& path, platform::FileAccess access) override;
     std::unique_ptr<platform::RandomAccessFile> createFile(const std::string& path) override;
     bool removeFile(const std::string& path) override;
     void flushFolder(const std::string& path) override;
