@@ -216,8 +216,10 @@ e2e_screen_size() { printf '%s\n' "${E2E_SCREEN/x/ }"; }
 # drives E: and F: lie beside the prefix.
 # The bare-X runs use a 32-bit prefix, the desktop runs a 64-bit one, where the launcher runs
 # under WOW64 as on every Windows 11 PC (E2E_WINEARCH overrides).
+# E2E_PREFIX names a prefix to use (and keep) in place of a new one in the run's work folder: the
+# benchmarks' smoke run makes one for all of them.
 e2e_prefix_init() {
-  export WINEPREFIX=${1:-$E2E_WORK/prefix}
+  export WINEPREFIX=${1:-${E2E_PREFIX:-$E2E_WORK/prefix}}
   if [ "$E2E_DESKTOP" = 1 ]; then export WINEARCH=${E2E_WINEARCH:-win64}; else export WINEARCH=${E2E_WINEARCH:-win32}; fi
   E2E_DRIVES_SET=""
   export WINEDEBUG=-all
@@ -470,6 +472,17 @@ e2e_confirm_message() {
 }
 
 e2e_message_count() { grep -c 'trace:msgbox:MSGBOX_OnInit' "$LAUNCH_LOG" 2>/dev/null; }
+
+# The common controls the launch loaded, from Wine's log of the DLLs it loads (a launch with
+# E2E_TRACE=+loaddll): "none", "version 6" (the side-by-side assembly), or "classic".
+e2e_common_controls() {
+  local loads
+  loads=$(grep -i 'trace:loaddll:.*comctl32\.dll' "$LAUNCH_LOG" 2>/dev/null)
+  if [ -z "$loads" ]; then echo none
+  elif grep -i 'microsoft\.windows\.common-controls_6595b64144ccf1df_6\.' <<<"$loads" >/dev/null; then echo "version 6"
+  else echo classic
+  fi
+}
 
 # Clicks the button of the message box on screen whose text matches REGEX ("Retry", "Cancel"),
 # found among the box's controls as the session sees them.
