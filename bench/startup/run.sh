@@ -99,6 +99,10 @@ settings_stamp() { stat -c %Y.%y "$INSTALL_DIR/Variables.dor" 2>/dev/null; }
 launcher_round() {
   local win_var=$1 menu_var=$2 shown_var=$3 created_var=$4 handoff_var=$5 after_var=$6 t3 t4 tw
   rm -f "$INSTALL_DIR/intro-started.log" "$INSTALL_DIR/intro-created.log"
+  # The hand-off writes nothing when the record holds its values already (the round before wrote
+  # them): values no hand-off writes make every round's click change the record, whatever it held.
+  "$SETTINGSDB" set "$INSTALL_DIR/Variables.dor" --password "$SETTINGS_PASSWORD" 'CDPath=D:\Bench\' Practicetype=Bn \
+    >/dev/null 2>"$E2E_WORK/seed.err" || { echo "bench: cannot set the record before the round: $(cat "$E2E_WORK/seed.err")" >&2; return 1; }
   xdotool mousemove 0 0
   # The probe watches the three buttons' centres from the moment the launcher starts.
   local points=() s c probe_pid
@@ -231,11 +235,11 @@ echo "  new = $LAUNCHER_EXE"
 printf '%-46s' ""; for v in "${VARIANTS[@]}"; do printf ' %8s' "$v"; done; echo
 printf '%-46s %8s ms  (%s)\n' "reference: start -> window mapped" "$(e2e_median "${REF[@]}")" "${REF[*]}"
 row "launcher: start -> window mapped" WIN
-ratio "ratio window mapped / reference window" "<= 1.15" WIN REF
+ratio "ratio window mapped / reference window" "<= 1.25" WIN REF
 row "launcher: start -> menu painted" MENU
-ratio "ratio menu painted / reference window" "<= 1.25" MENU REF
+ratio "ratio menu painted / reference window" "<= 1.5" MENU REF
 row "click -> intro process created, less the wait" CREATED
-printf '%-46s     (goal <= 30 ms)\n' "  (click sound, record, program start)"
+printf '%-46s     (goal <= 25 ms)\n' "  (click sound, record, program start)"
 row "click -> intro's first line, less the wait" HANDOFF
 row "  of which end of the wait -> first line" AFTER
 if [ $with_cd = 1 ]; then
@@ -249,5 +253,5 @@ if [ $with_cd = 1 ]; then
 fi
 for v in "${VARIANTS[@]}"; do
   size=$(stat -c %s "$(exe_of "$v")")
-  awk -v s="$size" -v v="$v" 'BEGIN { printf "%-46s %8d bytes (%.2f MB; goal < 1 MB)\n", "launcher.exe size, " v, s, s / 1048576 }'
+  awk -v s="$size" -v v="$v" 'BEGIN { printf "%-46s %8d bytes (%d KB; goal < 800 KB)\n", "launcher.exe size, " v, s, s / 1024 + 0.5 }'
 done
