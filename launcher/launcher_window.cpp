@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/error_report.h"
+#include "platform/number_text.h"
 #include "settings/settings_record.h"
 
 namespace launcher {
@@ -25,10 +26,7 @@ std::string captionPrefix(const std::string& levelSelected, const std::string& p
     const std::string product = " Tutorelle 20" + productCode;
     // The level is compared as text here, as the caption always was.
     if (levelSelected < "7") return "Tavimo Vizirod " + levelSelected + product;
-    char number[32];
-    auto [end, error] = std::to_chars(number, number + sizeof number, levelValue(levelSelected) - 6);
-    (void)error;  // 32 characters hold the shortest form of any double
-    return "Tavimo Secondary " + std::string(number, end) + product;
+    return "Tavimo Secondary " + platform::shortestText(levelValue(levelSelected) - 6) + product;
 }
 
 FrmTavSci32::FrmTavSci32(app::AppContext& context)

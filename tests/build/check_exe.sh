@@ -4,7 +4,7 @@
 # does not load version 6 of the common controls at start (a manifest resource of its own asks for
 # it where boxes and the drive list appear), and requests no execution level (so Windows virtualizes its writes under
 # Program Files as it does those of the subject programs), an icon of its own from 16 to 256
-# pixels and a version resource, under 1 MB, and without the memory benchmark's heap probe.
+# pixels and a version resource, under 800 KB, and without the memory benchmark's heap probe.
 # And the technicians' settingsdb.exe beside it: a 32-bit x86 console program that imports
 # Windows' own DLLs only (the C++ runtime linked in) and requests no execution level either, so
 # that it sees Variables.dor where the launcher and the subject programs do.
@@ -196,10 +196,11 @@ else
   pass "no heap probe"
 fi
 
-# --- size: one static program under 1 MB (it was 1.5 MB before the unused runtime parts went) ---
+# --- size: one static program under 800 KB (it was 1.5 MB before the unused runtime parts went,
+# 845 KB before the shortest text of a number stopped linking in std::to_chars' tables) ---
 size=$(stat -c %s "$exe")
 echo "check_exe: $exe is $size bytes ($(( (size + 1023) / 1024 )) KiB)"
-limit=1048576
+limit=819200
 if [ "$size" -lt "$limit" ]; then
   pass "size under $limit bytes"
 else
