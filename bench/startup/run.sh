@@ -8,8 +8,9 @@
 #              the window's background painted to the menu painted, both seen by pixel probes
 #
 # BASELINE_EXE (or BASELINE_DIR, a checkout whose build/windows holds one) names an earlier
-# launcher.exe: its rounds then alternate with this build's in the same session, so "before"
-# and "after" are measured side by side. LAUNCHER_EXE and REFERENCE_EXE override the others.
+# launcher.exe, or several separated by ':': their rounds then alternate with this build's in the
+# same session, so "before" and "after" are measured side by side. LAUNCHER_EXE and REFERENCE_EXE
+# override the others.
 #
 # Rounds alternate launcher, [baseline,] reference ... and report medians of:
 #   window   start of the process -> its full-screen window is mapped (both programs; the X map event)
@@ -47,11 +48,7 @@ e2e_find_programs || exit 1
 SCREEN_PROBE=${SCREEN_PROBE:-$root/build/host/tools/screen_probe/screen_probe}
 [ -x "$SCREEN_PROBE" ] || { echo "bench: $SCREEN_PROBE not built (cmake --build --preset host)" >&2; exit 1; }
 REFERENCE_EXE=${REFERENCE_EXE:-$(find "$root/build/windows" -name 'minimal_window*.exe' -type f 2>/dev/null | head -1)}
-BASELINE_EXE=${BASELINE_EXE:-${BASELINE_DIR:+$BASELINE_DIR/build/windows/launcher.exe}}
-if [ -n "$BASELINE_EXE" ] && [ ! -f "$BASELINE_EXE" ]; then
-  echo "bench: no baseline launcher at $BASELINE_EXE" >&2
-  exit 1
-fi
+e2e_bench_variants launcher.exe || exit 1
 if [ -z "$REFERENCE_EXE" ]; then
   echo "bench: tools/minimal_window's exe not built (build/windows; or set REFERENCE_EXE)" >&2
   exit 1
@@ -84,10 +81,8 @@ e2e_prefix_init || exit 1
 e2e_drives none
 wineserver -p  # keep the session up between runs, so no run pays for starting it
 
-# Figures go to arrays named FIGURE_VARIANT: variant "new" is this build, "old" the baseline.
-VARIANTS=(new)
-[ -n "$BASELINE_EXE" ] && VARIANTS+=(old)
-exe_of() { if [ "$1" = old ]; then echo "$BASELINE_EXE"; else echo "$LAUNCHER_EXE"; fi; }
+# Figures go to arrays named FIGURE_VARIANT: variant "new" is this build, the others earlier ones.
+exe_of() { echo "${VARIANT_EXE[$1]}"; }
 use_variant() { cp "$(exe_of "$1")" "$INSTALL_DIR/launcher.exe"; }
 push() { [ "$1" != - ] && eval "$1+=($2)"; return 0; }
 settings_stamp() { stat -c %Y.%y "$INSTALL_DIR/Variables.dor" 2>/dev/null; }
@@ -230,8 +225,7 @@ ratio() {
 
 echo
 echo "rounds: $runs, screen $E2E_SCREEN; launcher variants and the reference program alternate"
-echo "  new = $LAUNCHER_EXE"
-[ -n "$BASELINE_EXE" ] && echo "  old = $BASELINE_EXE"
+for v in "${VARIANTS[@]}"; do echo "  $v = $(exe_of "$v")"; done
 printf '%-46s' ""; for v in "${VARIANTS[@]}"; do printf ' %8s' "$v"; done; echo
 printf '%-46s %8s ms  (%s)\n' "reference: start -> window mapped" "$(e2e_median "${REF[@]}")" "${REF[*]}"
 row "launcher: start -> window mapped" WIN

@@ -47,6 +47,29 @@ e2e_bench_workspace() {
   trap 'exit 130' INT TERM
 }
 
+# e2e_bench_variants FILE: the builds a benchmark compares, in VARIANTS and VARIANT_EXE (by name):
+# "new", LAUNCHER_EXE, and each earlier build that BASELINE_EXE (files) or BASELINE_DIR (checkouts
+# with a build/windows, where FILE is taken) names, several separated by ':'. A checkout's build is
+# named by its commit, another "old" (or "old2", ...). False, saying why, when one is missing.
+e2e_bench_variants() {
+  local file=$1 list entry name n=0
+  VARIANTS=(new)
+  declare -gA VARIANT_EXE=([new]=$LAUNCHER_EXE)
+  if [ -n "${BASELINE_EXE:-}" ]; then list=$BASELINE_EXE; else list=${BASELINE_DIR:-}; fi
+  local IFS=:
+  for entry in $list; do
+    n=$((n + 1))
+    name=old; [ $n -gt 1 ] && name=old$n
+    if [ -z "${BASELINE_EXE:-}" ]; then
+      name=$(git -C "$entry" rev-parse --short=7 HEAD 2>/dev/null || echo "$name")
+      entry=$entry/build/windows/$file
+    fi
+    [ -f "$entry" ] || { log "bench: no earlier build at $entry"; return 1; }
+    VARIANTS+=("$name")
+    VARIANT_EXE[$name]=$entry
+  done
+}
+
 # The figures of a benchmark's rounds: their median (rounded), their largest.
 e2e_median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else print int((v[NR / 2] + v[NR / 2 + 1]) / 2 + 0.5) }'; }
 e2e_largest() { printf '%s\n' "$@" | sort -n | tail -1; }
