@@ -25,6 +25,14 @@ std::optional<double> levelNumber(const std::string& level) {
     return value;
 }
 
+// The background pictures the load sets, in turn, for the level: a level between 2 and 3 sets both.
+std::vector<const char*> backgroundsFor(double level) {
+    std::vector<const char*> pictures;
+    if (level < 3) pictures.push_back("Graphics\\Tq\\ESub12.jpg");
+    if (level > 2) pictures.push_back(level >= 7 ? "Graphics\\Tq\\ESub78.jpg" : "Graphics\\Tq\\ESub3456.jpg");
+    return pictures;
+}
+
 }  // namespace
 
 double levelValue(const std::string& level) {
@@ -38,18 +46,6 @@ std::string captionPrefix(const std::string& levelSelected, const std::string& p
     if (levelSelected < "7") return "Tavimo Vizirod " + levelSelected + product;
     return "Tavimo Secondary " + platform::shortestText(levelValue(levelSelected) - 6) + product;
 }
-
-namespace {
-
-// The background pictures the load sets, in turn, for the level: a level between 2 and 3 sets both.
-std::vector<const char*> backgroundsFor(double level) {
-    std::vector<const char*> pictures;
-    if (level < 3) pictures.push_back("Graphics\\Tq\\ESub12.jpg");
-    if (level > 2) pictures.push_back(level >= 7 ? "Graphics\\Tq\\ESub78.jpg" : "Graphics\\Tq\\ESub3456.jpg");
-    return pictures;
-}
-
-}  // namespace
 
 std::vector<std::string> FrmTavSci32::picturesAtLoad(const app::LaunchConfig& config) {
     std::vector<std::string> paths;
