@@ -496,11 +496,14 @@ e2e_confirm_message() {
 
 e2e_message_count() { grep -c 'trace:msgbox:MSGBOX_OnInit' "$LAUNCH_LOG" 2>/dev/null; }
 
-# The common controls the launch loaded, from Wine's log of the DLLs it loads (a launch with
-# E2E_TRACE=+loaddll): "none", "version 6" (the side-by-side assembly), or "classic".
+# The common controls the launcher's process loaded, from Wine's log of the DLLs each process
+# loads (a launch with E2E_TRACE=+pid,+loaddll; in the virtual desktop the log holds the desktop's
+# processes too): "none", "version 6" (the side-by-side assembly), or "classic".
 e2e_common_controls() {
-  local loads
-  loads=$(grep -i 'trace:loaddll:.*comctl32\.dll' "$LAUNCH_LOG" 2>/dev/null)
+  local pid loads
+  pid=$(sed -n 's/^\([0-9a-f]*\):[0-9a-f]*:trace:loaddll:.*\\launcher\.exe".*/\1/p' "$LAUNCH_LOG" 2>/dev/null | head -1)
+  [ -n "$pid" ] || { echo "unknown (no launcher.exe in the log of loaded DLLs)"; return; }
+  loads=$(grep -i "^$pid:[0-9a-f]*:trace:loaddll:.*comctl32\.dll" "$LAUNCH_LOG" 2>/dev/null)
   if [ -z "$loads" ]; then echo none
   elif grep -i 'microsoft\.windows\.common-controls_6595b64144ccf1df_6\.' <<<"$loads" >/dev/null; then echo "version 6"
   else echo classic

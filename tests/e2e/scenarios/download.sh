@@ -29,7 +29,7 @@ download_finish() {
 download_click() {
   local subject=$1 w=$2 h=$3 name="download-${1,,}-${2}x${3}"
   e2e_screen "$w" "$h"
-  E2E_TRACE=+loaddll download_start "$name" || return 1
+  E2E_TRACE=+pid,+loaddll download_start "$name" || return 1
   # shellcheck disable=SC2086
   e2e_click_design ${SUBJECT_RECT[$subject]}
   download_finish "$name" "$subject" || return 1

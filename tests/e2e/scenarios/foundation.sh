@@ -115,7 +115,7 @@ foundation_bad_logo() {
     missing) rm -f "$INSTALL_DIR/ELogo.jpg" ;;
     corrupt) printf 'this is not a picture\n' >"$INSTALL_DIR/ELogo.jpg" ;;
   esac
-  E2E_TRACE=+loaddll e2e_launch "foundation-logo-$how"
+  E2E_TRACE=+pid,+loaddll e2e_launch "foundation-logo-$how"
   e2e_wait_message "$MSG_LOGO_FAILED" 30 || fail "no message box [$MSG_LOGO_FAILED] within 30s; $(e2e_describe_screen)" || return 1
   # The system's current look for the box's buttons: version 6 of the common controls.
   [ "$(e2e_common_controls)" = "version 6" ] ||
