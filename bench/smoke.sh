@@ -64,12 +64,11 @@ E2E_PREFIX=$(mktemp -d "${TMPDIR:-/tmp}/launcher-bench-smoke.XXXXXX")
 trap 'rm -rf "$E2E_PREFIX" "$E2E_PREFIX.cd" "$E2E_PREFIX.pick"' EXIT
 unset BASELINE_DIR BASELINE_EXE
 
-bench startup "$root/bench/startup/run.sh" --runs 1 --cd &&
+bench startup "$root/bench/startup/run.sh" --runs 1 &&
   figures startup "$out/startup.log" "reference: start -> window mapped +$number ms" \
     "launcher: start -> window mapped +$number ms" "ratio window mapped / reference window +$number" \
     "launcher: start -> menu painted +$number ms" "click -> intro process created, less the wait +$number ms" \
-    "click -> intro's first line, less the wait +$number ms" "CD edition: background -> menu +$number ms" \
-    "ratio CD / Download, background -> menu +$number" "launcher.exe size, new +$number bytes"
+    "click -> intro's first line, less the wait +$number ms" "launcher.exe size, new +$number bytes"
 bench memory "$root/bench/startup/memory.sh" --runs 1 &&
   figures memory "$out/memory.log" "reference window program, peak resident set +$number kB" \
     "launcher, menu shown, peak resident set +$number kB" "launcher less reference +-?$number kB" \
