@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: host unit tests (plain and under ASan+UBSan), the Windows build and its checks,
-# a short fuzzing run of the database engine, and the end-to-end tests under Wine (on bare X, and
-# inside Wine's virtual desktop). Prints how long each step took.
+# a short fuzzing run of the database engine, the end-to-end tests under Wine (on bare X, and
+# inside Wine's virtual desktop), and every benchmark once in its smallest form. Prints how long
+# each step took.
 #
 # usage: ./test.sh [--quick]
 #   --quick  the host build and its unit tests alone: no read-back through other readers, no
@@ -15,7 +16,7 @@ quick=0
 case "${1:-}" in
   "") ;;
   --quick) quick=1 ;;
-  -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) echo "test.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
 esac
 
@@ -88,6 +89,10 @@ else
     [ $bare_status = 0 ] || failed+=("end-to-end tests (bare X)")
     [ $desktop_status = 0 ] || failed+=("end-to-end tests (virtual desktop)")
   fi
+
+  # Once the end-to-end runs are done: the Wine benchmarks would time them, and they it.
+  step "benchmarks, each once in its smallest form (fails only when one prints no figures)"
+  bench/smoke.sh || failed+=("benchmark smoke runs")
 fi
 end_step
 

@@ -16,6 +16,8 @@ void MODAllProjects::PlayClickSound() {
     context_.platform.playSound(context_.config.installDir + "Sound\\Sclick.wav");
 }
 
+void MODAllProjects::PrepareClickSound() { context_.platform.prepareSound(); }
+
 std::string MODAllProjects::GetSystemDir() { return context_.platform.systemDirectory(); }
 
 void MODAllProjects::UseSettingsPassword() { context_.config.dbPassword = context_.constants.settingsPassword; }

@@ -11,6 +11,8 @@ public:
     explicit MODAllProjects(AppContext& context) : context_(context) {}
 
     void PlayClickSound();
+    // Makes the sound ready, on another thread, so that the click's sound costs it nothing.
+    void PrepareClickSound();
     std::string GetSystemDir();
     void UseSettingsPassword();
     void ShowTaskbar();

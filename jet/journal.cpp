@@ -72,12 +72,8 @@ Examined examine(platform::FileSystem& files, const std::string& path, platform:
     Settlement& s = x.settlement;
     s.databasePath = path;
     s.journalPath = journalPathFor(path);
-    std::unique_ptr<platform::RandomAccessFile> j;
-    try {
-        j = files.openFile(s.journalPath, platform::FileAccess::Read);
-    } catch (const platform::FileNotFound&) {
-        return x;
-    }
+    std::unique_ptr<platform::RandomAccessFile> j = files.openFileIfExists(s.journalPath, platform::FileAccess::Read);
+    if (!j) return x;
     const std::uint64_t size = j->size();
     if (size > kLargestJournal) {
         s.finding = Finding::Incomplete;
@@ -189,9 +185,7 @@ std::string Settlement::describe(bool done) const {
 
 bool journalPending(platform::FileSystem& files, const std::string& path) {
     try {
-        files.openFile(journalPathFor(path), platform::FileAccess::Read);
-    } catch (const platform::FileNotFound&) {
-        return false;
+        return files.openFileIfExists(journalPathFor(path), platform::FileAccess::Read) != nullptr;
     } catch (const platform::Error&) {
         // There is something, which settling will name.
     }

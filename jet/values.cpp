@@ -1,7 +1,6 @@
 #include "jet/values.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "jet/page.h"
 #include "jet/text.h"
 #include "jet/usage_map.h"
+#include "platform/number_text.h"
 
 namespace jet {
 
@@ -41,9 +41,7 @@ std::string formatDouble(double d, int digits) {
 // The shortest text that reads back as the same value.
 template <typename Float>
 std::string shortest(Float f) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-    return ec == std::errc() ? std::string(buf, end) : formatDouble(f, 17);
+    return platform::shortestText(f);
 }
 
 // Sign byte, then four u32 words, most significant first; `scale` digits after the point.

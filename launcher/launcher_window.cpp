@@ -3,32 +3,61 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "app/error_report.h"
+#include "platform/number_text.h"
 #include "settings/settings_record.h"
 
 namespace launcher {
 
 using platform::MousePointer;
 
-double levelValue(const std::string& level) {
+namespace {
+
+// The level's numeric value; none when it is not a number.
+std::optional<double> levelNumber(const std::string& level) {
     double value = 0;
     const char* begin = level.data();
     const char* end = begin + level.size();
     auto [stop, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || stop != end || !std::isfinite(value))
-        throw platform::Error("The level \"" + level + "\" is not a number");
+    if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+// The background pictures the load sets, in turn, for the level: a level between 2 and 3 sets both.
+std::vector<const char*> backgroundsFor(double level) {
+    std::vector<const char*> pictures;
+    if (level < 3) pictures.push_back(backgroundPicture(2));
+    if (level > 2) pictures.push_back(backgroundPicture(level));
+    return pictures;
+}
+
+}  // namespace
+
+double levelValue(const std::string& level) {
+    if (auto value = levelNumber(level)) return *value;
+    throw platform::Error("The level \"" + level + "\" is not a number");
 }
 
 std::string captionPrefix(const std::string& levelSelected, const std::string& productCode) {
     const std::string product = " Tutorelle 20" + productCode;
     // The level is compared as text here, as the caption always was.
     if (levelSelected < "7") return "Tavimo Vizirod " + levelSelected + product;
-    char number[32];
-    auto [end, error] = std::to_chars(number, number + sizeof number, levelValue(levelSelected) - 6);
-    (void)error;  // 32 characters hold the shortest form of any double
-    return "Tavimo Secondary " + std::string(number, end) + product;
+    return "Tavimo Secondary " + platform::shortestText(levelValue(levelSelected) - 6) + product;
+}
+
+std::vector<std::string> FrmTavSci32::picturesAtLoad(const app::LaunchConfig& config) {
+    std::vector<std::string> paths;
+    // The Download edition lays the menu out in the load; the CD edition once its disc is found.
+    if (config.downloadEdition == app::kTrue)
+        for (const Subject& s : kSubjects)
+            for (std::string_view picture : {s.normalPicture, s.selectedPicture})
+                paths.push_back(config.installDir + std::string(picture));
+    const std::optional<double> level = levelNumber(config.levelSelected);
+    if (!level) return {};  // the load reports it
+    for (const char* background : backgroundsFor(*level)) paths.push_back(config.installDir + background);
+    return paths;
 }
 
 FrmTavSci32::FrmTavSci32(app::AppContext& context)
@@ -77,10 +106,8 @@ void FrmTavSci32::Load() {
         config_.termSelected = "0";
     }
 
-    const double level = levelValue(config_.levelSelected);
-    // A level between 2 and 3 loads both pictures, the second replacing the first.
-    if (level < 3) window_->setPicture(context_.platform.loadPicture(config_.installDir + backgroundPicture(2)));
-    if (level > 2) window_->setPicture(context_.platform.loadPicture(config_.installDir + backgroundPicture(level)));
+    for (const char* background : backgroundsFor(levelValue(config_.levelSelected)))
+        window_->setPicture(context_.platform.loadPicture(config_.installDir + background));
 
     window_->setCaption(captionPrefix(config_.levelSelected, config_.productCode) + " (" + config_.editionLabel + ")");
 

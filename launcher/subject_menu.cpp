@@ -30,6 +30,10 @@ void FrmTavSci32::SelectSubject() {
     window_->setMousePointer(platform::MousePointer::Arrow);
 }
 
+void FrmTavSci32::MenuPainted() {
+    if (!config_.termSelected.empty()) shell_.PrepareClickSound();
+}
+
 void FrmTavSci32::SubjectClick(SubjectIndex clicked) {
     window_->setMousePointer(platform::MousePointer::Hourglass);
     config_.subject = std::string(kSubjects[clicked].subject);

@@ -33,6 +33,9 @@ public:
     virtual ~FileSystem() = default;
     // Throws FileNotFound when there is no such file, FileInUse on a sharing violation, else Error.
     virtual std::unique_ptr<RandomAccessFile> openFile(const std::string& path, FileAccess access) = 0;
+    // The same, but null when there is no such file: for asking whether there is one (a journal left
+    // behind), where "no" is the usual answer and must cost no exception.
+    virtual std::unique_ptr<RandomAccessFile> openFileIfExists(const std::string& path, FileAccess access) = 0;
     // A new file for reading and writing; never replaces one (as createNativeFile).
     virtual std::unique_ptr<RandomAccessFile> createFile(const std::string& path) = 0;
     // Removes a file no one holds open; false when there was none. Throws Error naming it.
@@ -46,6 +49,8 @@ public:
 // (POSIX on Linux, Win32 on Windows). A path that is not a regular file (a folder, pipe or device)
 // is refused at once, before anything could wait on it. Throws FileNotFound / FileInUse / Error.
 std::unique_ptr<RandomAccessFile> openNativeFile(const std::string& path, FileAccess access);
+// The same, but null when there is no such file (nor, it may be, its folder).
+std::unique_ptr<RandomAccessFile> openNativeFileIfExists(const std::string& path, FileAccess access);
 
 // Creates a new file there, for reading and writing. Never replaces a file: a path that exists
 // fails, with the system's reason, as does any other failure. Its flush also makes the new entry in

@@ -82,9 +82,15 @@ private:
 }  // namespace
 
 std::unique_ptr<RandomAccessFile> openNativeFile(const std::string& path, FileAccess access) {
+    auto file = openNativeFileIfExists(path, access);
+    if (!file) throw FileNotFound(describe("Cannot open", path, ENOENT));
+    return file;
+}
+
+std::unique_ptr<RandomAccessFile> openNativeFileIfExists(const std::string& path, FileAccess access) {
     // Non-blocking, so that opening a pipe or device cannot wait; a regular file is checked next.
     int fd = ::open(path.c_str(), (access == FileAccess::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0 && errno == ENOENT) throw FileNotFound(describe("Cannot open", path, errno));
+    if (fd < 0 && errno == ENOENT) return nullptr;
     if (fd < 0) throw Error(describe("Cannot open", path, errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Peak memory of the launcher under Wine with the menu on a 1920x1080 screen, beside the
 # reference program that only opens one full-screen window: the Linux process's peak resident
-# set (VmHWM), which counts Wine's own libraries too. The launcher's own share comes from its
+# set (VmHWM), which counts Wine's own libraries too, with the menu shown and over the whole run
+# through a hand-off (the click's sound loads the audio stack, if the menu has not readied it). The launcher's own share comes from its
 # heap probe (LAUNCHER_HEAP_REPORT): its C++ allocations and its drawing surfaces, now and at
 # their peak, and what the C runtime's heap holds, with the menu shown. The probe is linked into a
 # build of the launcher of its own, launcher_heap_probe.exe, which this script builds in
@@ -10,7 +11,7 @@
 #
 # usage: bench/startup/memory.sh [--runs N]   (default 3)
 # BASELINE_EXE (or BASELINE_DIR, a checkout whose build/windows holds one) names an earlier
-# launcher, measured in the same rounds: from BASELINE_DIR its heap-probe build where it has one
+# launcher, or several separated by ':', measured in the same rounds: from BASELINE_DIR its heap-probe build where it has one
 # (built here), else its launcher.exe (earlier launchers carried the probe themselves).
 # LAUNCHER_EXE and REFERENCE_EXE override the others.
 set -o pipefail
@@ -28,18 +29,24 @@ if [ -z "${LAUNCHER_EXE:-}" ]; then
     { echo "bench: cannot build launcher_heap_probe in build/windows (configure the windows preset first)" >&2; exit 1; }
   LAUNCHER_EXE=$root/build/windows/launcher_heap_probe.exe
 fi
-if [ -z "${BASELINE_EXE:-}" ] && [ -n "${BASELINE_DIR:-}" ]; then
-  cmake --build "$BASELINE_DIR/build/windows" --target launcher_heap_probe -j2 >/dev/null 2>&1
-  BASELINE_EXE=$BASELINE_DIR/build/windows/launcher_heap_probe.exe
-  [ -f "$BASELINE_EXE" ] || BASELINE_EXE=$BASELINE_DIR/build/windows/launcher.exe
-fi
 e2e_find_programs || exit 1
 REFERENCE_EXE=${REFERENCE_EXE:-$root/build/windows/tools/minimal_window/minimal_window.exe}
 [ -f "$REFERENCE_EXE" ] || { echo "bench: $REFERENCE_EXE not built" >&2; exit 1; }
-[ -z "$BASELINE_EXE" ] || [ -f "$BASELINE_EXE" ] || { echo "bench: no baseline launcher at $BASELINE_EXE" >&2; exit 1; }
-VARIANTS=(new)
-[ -n "$BASELINE_EXE" ] && VARIANTS+=(old)
-exe_of() { if [ "$1" = old ]; then echo "$BASELINE_EXE"; else echo "$LAUNCHER_EXE"; fi; }
+if [ -z "${BASELINE_EXE:-}" ] && [ -n "${BASELINE_DIR:-}" ]; then
+  # Each checkout's heap-probe build where it has one (built here), else its launcher.exe.
+  IFS=: read -r -a dirs <<<"$BASELINE_DIR"
+  exes=()
+  for dir in "${dirs[@]}"; do
+    cmake --build "$dir/build/windows" --target launcher_heap_probe -j2 >/dev/null 2>&1
+    if [ -f "$dir/build/windows/launcher_heap_probe.exe" ]; then exes+=("$dir/build/windows/launcher_heap_probe.exe")
+    else exes+=("$dir/build/windows/launcher.exe"); fi
+  done
+  e2e_bench_variants launcher.exe || exit 1  # the names, by commit
+  for i in "${!dirs[@]}"; do VARIANT_EXE[${VARIANTS[$((i + 1))]}]=${exes[$i]}; done
+else
+  e2e_bench_variants launcher.exe || exit 1
+fi
+exe_of() { echo "${VARIANT_EXE[$1]}"; }
 
 e2e_bench_workspace memory
 
@@ -72,7 +79,19 @@ for r in $(seq "$runs"); do
     xdotool mousemove $(e2e_design_centre 1920 1080 ${SUBJECT_RECT[Science]}) sleep 0.5
     eval "RSS_$v+=($(peak_kb launcher.exe))"
     for k in new_bytes new_peak surface_bytes surface_peak crt_heap_bytes; do eval "${k}_$v+=($(heap_kb $k))"; done
-    e2e_kill_launcher
+    # Then the click, and the peak over the whole run: read until the process is gone (the last
+    # reading misses at most its last 20 ms), since the hand-off loads what the click sound needs.
+    # (wine runs the program in the process it was started as.)
+    last=""
+    xdotool click 1
+    for k in $(seq 500); do
+      now=$(awk '/^VmHWM:/ { print $2 }' "/proc/$LAUNCH_PID/status" 2>/dev/null) || break
+      [ -n "$now" ] || break
+      last=$now
+      sleep 0.02
+    done
+    eval "RUN_$v+=(${last:-n/a})"
+    e2e_wait_exit 20 || e2e_kill_launcher
     xdotool mousemove 0 0
   done
   (cd "$(dirname "$REFERENCE_EXE")" && exec wine "$(basename "$REFERENCE_EXE")") >/dev/null 2>&1 &
@@ -84,17 +103,23 @@ done
 row() { e2e_bench_row "$1" "$2" e2e_largest kB 9; }
 echo
 echo "runs: $runs, screen 1920x1080; the largest figure of the runs"
-echo "  new = $LAUNCHER_EXE"
-[ -n "$BASELINE_EXE" ] && echo "  old = $BASELINE_EXE"
+for v in "${VARIANTS[@]}"; do echo "  $v = $(exe_of "$v")"; done
 printf '%-46s' ""; for v in "${VARIANTS[@]}"; do printf ' %9s' "$v"; done; echo
 printf '%-46s %9s kB  (%s)\n' "reference window program, peak resident set" "$(e2e_largest "${REFERENCE[@]}")" "${REFERENCE[*]}"
 row "launcher, menu shown, peak resident set" RSS
+row "launcher, through the hand-off, peak" RUN
 line=""
 for v in "${VARIANTS[@]}"; do
   eval "local_rss=(\"\${RSS_$v[@]}\")"
   line+=$(printf ' %9d' $(( $(e2e_largest "${local_rss[@]}") - $(e2e_largest "${REFERENCE[@]}") )))
 done
-printf '%-46s%s kB  (goal <= 8192 kB)\n' "launcher less reference" "$line"
+printf '%-46s%s kB  (goal <= 4096 kB)\n' "launcher less reference" "$line"
+line=""
+for v in "${VARIANTS[@]}"; do
+  eval "local_run=(\"\${RUN_$v[@]}\")"
+  line+=$(printf ' %9d' $(( $(e2e_largest "${local_run[@]}") - $(e2e_largest "${REFERENCE[@]}") )))
+done
+printf '%-46s%s kB\n' "  through the hand-off, less reference" "$line"
 echo "the launcher's own memory, from its heap probe (n/a: a build without it):"
 row "  C++ allocations, at the menu" new_bytes
 row "  C++ allocations, peak" new_peak

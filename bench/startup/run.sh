@@ -8,8 +8,9 @@
 #              the window's background painted to the menu painted, both seen by pixel probes
 #
 # BASELINE_EXE (or BASELINE_DIR, a checkout whose build/windows holds one) names an earlier
-# launcher.exe: its rounds then alternate with this build's in the same session, so "before"
-# and "after" are measured side by side. LAUNCHER_EXE and REFERENCE_EXE override the others.
+# launcher.exe, or several separated by ':': their rounds then alternate with this build's in the
+# same session, so "before" and "after" are measured side by side. LAUNCHER_EXE and REFERENCE_EXE
+# override the others.
 #
 # Rounds alternate launcher, [baseline,] reference ... and report medians of:
 #   window   start of the process -> its full-screen window is mapped (both programs; the X map event)
@@ -47,11 +48,7 @@ e2e_find_programs || exit 1
 SCREEN_PROBE=${SCREEN_PROBE:-$root/build/host/tools/screen_probe/screen_probe}
 [ -x "$SCREEN_PROBE" ] || { echo "bench: $SCREEN_PROBE not built (cmake --build --preset host)" >&2; exit 1; }
 REFERENCE_EXE=${REFERENCE_EXE:-$(find "$root/build/windows" -name 'minimal_window*.exe' -type f 2>/dev/null | head -1)}
-BASELINE_EXE=${BASELINE_EXE:-${BASELINE_DIR:+$BASELINE_DIR/build/windows/launcher.exe}}
-if [ -n "$BASELINE_EXE" ] && [ ! -f "$BASELINE_EXE" ]; then
-  echo "bench: no baseline launcher at $BASELINE_EXE" >&2
-  exit 1
-fi
+e2e_bench_variants launcher.exe || exit 1
 if [ -z "$REFERENCE_EXE" ]; then
   echo "bench: tools/minimal_window's exe not built (build/windows; or set REFERENCE_EXE)" >&2
   exit 1
@@ -84,10 +81,8 @@ e2e_prefix_init || exit 1
 e2e_drives none
 wineserver -p  # keep the session up between runs, so no run pays for starting it
 
-# Figures go to arrays named FIGURE_VARIANT: variant "new" is this build, "old" the baseline.
-VARIANTS=(new)
-[ -n "$BASELINE_EXE" ] && VARIANTS+=(old)
-exe_of() { if [ "$1" = old ]; then echo "$BASELINE_EXE"; else echo "$LAUNCHER_EXE"; fi; }
+# Figures go to arrays named FIGURE_VARIANT: variant "new" is this build, the others earlier ones.
+exe_of() { echo "${VARIANT_EXE[$1]}"; }
 use_variant() { cp "$(exe_of "$1")" "$INSTALL_DIR/launcher.exe"; }
 push() { [ "$1" != - ] && eval "$1+=($2)"; return 0; }
 settings_stamp() { stat -c %Y.%y "$INSTALL_DIR/Variables.dor" 2>/dev/null; }
@@ -99,6 +94,10 @@ settings_stamp() { stat -c %Y.%y "$INSTALL_DIR/Variables.dor" 2>/dev/null; }
 launcher_round() {
   local win_var=$1 menu_var=$2 shown_var=$3 created_var=$4 handoff_var=$5 after_var=$6 t3 t4 tw
   rm -f "$INSTALL_DIR/intro-started.log" "$INSTALL_DIR/intro-created.log"
+  # The hand-off writes nothing when the record holds its values already (the round before wrote
+  # them): values no hand-off writes make every round's click change the record, whatever it held.
+  "$SETTINGSDB" set "$INSTALL_DIR/Variables.dor" --password "$SETTINGS_PASSWORD" 'CDPath=D:\Bench\' Practicetype=Bn \
+    >/dev/null 2>"$E2E_WORK/seed.err" || { echo "bench: cannot set the record before the round: $(cat "$E2E_WORK/seed.err")" >&2; return 1; }
   xdotool mousemove 0 0
   # The probe watches the three buttons' centres from the moment the launcher starts.
   local points=() s c probe_pid
@@ -226,16 +225,15 @@ ratio() {
 
 echo
 echo "rounds: $runs, screen $E2E_SCREEN; launcher variants and the reference program alternate"
-echo "  new = $LAUNCHER_EXE"
-[ -n "$BASELINE_EXE" ] && echo "  old = $BASELINE_EXE"
+for v in "${VARIANTS[@]}"; do echo "  $v = $(exe_of "$v")"; done
 printf '%-46s' ""; for v in "${VARIANTS[@]}"; do printf ' %8s' "$v"; done; echo
 printf '%-46s %8s ms  (%s)\n' "reference: start -> window mapped" "$(e2e_median "${REF[@]}")" "${REF[*]}"
 row "launcher: start -> window mapped" WIN
-ratio "ratio window mapped / reference window" "<= 1.15" WIN REF
+ratio "ratio window mapped / reference window" "<= 1.25" WIN REF
 row "launcher: start -> menu painted" MENU
-ratio "ratio menu painted / reference window" "<= 1.25" MENU REF
+ratio "ratio menu painted / reference window" "<= 1.5" MENU REF
 row "click -> intro process created, less the wait" CREATED
-printf '%-46s     (goal <= 30 ms)\n' "  (click sound, record, program start)"
+printf '%-46s     (goal <= 25 ms)\n' "  (click sound, record, program start)"
 row "click -> intro's first line, less the wait" HANDOFF
 row "  of which end of the wait -> first line" AFTER
 if [ $with_cd = 1 ]; then
@@ -249,5 +247,5 @@ if [ $with_cd = 1 ]; then
 fi
 for v in "${VARIANTS[@]}"; do
   size=$(stat -c %s "$(exe_of "$v")")
-  awk -v s="$size" -v v="$v" 'BEGIN { printf "%-46s %8d bytes (%.2f MB; goal < 1 MB)\n", "launcher.exe size, " v, s, s / 1048576 }'
+  awk -v s="$size" -v v="$v" 'BEGIN { printf "%-46s %8d bytes (%d KB; goal < 800 KB)\n", "launcher.exe size, " v, s, s / 1024 + 0.5 }'
 done

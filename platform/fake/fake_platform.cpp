@@ -207,9 +207,15 @@ platform::Picture FakePlatform::loadPicture(const std::string& path) {
 }
 
 std::unique_ptr<platform::RandomAccessFile> FakePlatform::openFile(const std::string& path, platform::FileAccess access) {
+    auto file = openFileIfExists(path, access);
+    if (!file) throw platform::FileNotFound("Cannot open " + platform::quoted(path) + ": file not found");
+    return file;
+}
+
+std::unique_ptr<platform::RandomAccessFile> FakePlatform::openFileIfExists(const std::string& path,
+                                                                           platform::FileAccess access) {
     const Entry* entry = find(path);
-    if (entry == nullptr || entry->attributes.directory)
-        throw platform::FileNotFound("Cannot open " + platform::quoted(path) + ": file not found");
+    if (entry == nullptr || entry->attributes.directory) return nullptr;
     return MemoryFile::open(entry->bytes, path, access, faultsFor(path));
 }
 

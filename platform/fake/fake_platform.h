@@ -97,6 +97,9 @@ public:
     std::vector<MessageRecord> messages;
     std::vector<std::string> programStarts;
     std::vector<std::string> sounds;
+    // The hints of what comes soon: pictures to decode ahead, and how often the audio was readied.
+    std::vector<std::string> preparedPictures;
+    int soundPreparations = 0;
     int taskbarShows = 0;
     std::optional<int> exitCode;
     int pumps = 0;
@@ -139,6 +142,7 @@ public:
     // Files: throws FileNotFound for a path not added (or a folder); creating, removing and flushing
     // a folder count as changes on the path's fault plan. removeFile also scripts the machine.
     std::unique_ptr<platform::RandomAccessFile> openFile(const std::string& path, platform::FileAccess access) override;
+    std::unique_ptr<platform::RandomAccessFile> openFileIfExists(const std::string& path, platform::FileAccess access) override;
     std::unique_ptr<platform::RandomAccessFile> createFile(const std::string& path) override;
     bool removeFile(const std::string& path) override;
     void flushFolder(const std::string& path) override;
@@ -157,6 +161,10 @@ public:
     void startProgram(const std::string& path) override;
     void showTaskbar() override { ++taskbarShows; }
     void playSound(const std::string& path) override;
+    void preparePictures(const std::vector<std::string>& paths) override {
+        preparedPictures.insert(preparedPictures.end(), paths.begin(), paths.end());
+    }
+    void prepareSound() override { ++soundPreparations; }
     std::string systemDirectory() override { return systemDirectory_; }
     double secondsSinceMidnight() override { return clock_; }
     [[noreturn]] void endProcess(int exitCode) override;

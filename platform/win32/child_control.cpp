@@ -1,5 +1,8 @@
 #include "platform/win32/child_control.h"
 
+#include <optional>
+
+#include "platform/win32/current_look.h"
 #include "platform/win32/text.h"
 
 namespace platform::win32 {
@@ -45,8 +48,8 @@ void ChildControl::made() {
     if (shown()) ShowWindow(hwnd_, SW_SHOWNA);
 }
 
-void ChildControl::createWhenNeeded(DWORD exStyle, const wchar_t* className, DWORD style, int id) {
-    deferred_ = {exStyle, className, style, id};
+void ChildControl::createWhenNeeded(DWORD exStyle, const wchar_t* className, DWORD style, int id, bool currentLook) {
+    deferred_ = {exStyle, className, style, id, currentLook};
 }
 
 void ChildControl::ensureCreated() const {
@@ -54,7 +57,10 @@ void ChildControl::ensureCreated() const {
     const Deferred d = deferred_;
     deferred_ = {};
     auto& self = const_cast<ChildControl&>(*this);
+    std::optional<CurrentLook> look;
+    if (d.currentLook) look.emplace();
     self.create(nullptr, d.exStyle, d.className, d.style, d.id);
+    look.reset();
     self.host_.controlsChanged();  // its place in the tab order
 }
 

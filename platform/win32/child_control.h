@@ -41,7 +41,8 @@ protected:
     void createSubclassed(MessageTarget* target, DWORD exStyle, const wchar_t* systemClass, DWORD style, int id);
     // The same for a control of a system class that stays hidden in most runs, made when it is
     // first shown or asked for its content: a window that is never needed is never made.
-    void createWhenNeeded(DWORD exStyle, const wchar_t* className, DWORD style, int id);
+    // `currentLook`: made in the system's current look (current_look.h).
+    void createWhenNeeded(DWORD exStyle, const wchar_t* className, DWORD style, int id, bool currentLook = false);
     // Makes a control created "when needed" now; hwnd() is valid afterwards.
     void ensureCreated() const;
     // Shows or hides the control as the control set says, the keyboard focus included.
@@ -68,6 +69,7 @@ private:
         const wchar_t* className = nullptr;
         DWORD style = 0;
         int id = 0;
+        bool currentLook = false;
     };
     // The window exists: laid out and shown as the control set says.
     void made();

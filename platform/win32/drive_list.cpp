@@ -26,8 +26,8 @@ wchar_t currentDriveLetter() {
 Win32DriveList::Win32DriveList(CanvasHost& host, const ControlDesign& design, int id)
     : ChildControlBase(host, design, true) {
     // Only the drive picker shows it: most runs never need it, and a combo box with its drop-down
-    // list is the costliest control to make.
-    createWhenNeeded(0, L"COMBOBOX", WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | CBS_DROPDOWNLIST, id);
+    // list is the costliest control to make. It takes the system's current look.
+    createWhenNeeded(0, L"COMBOBOX", WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | CBS_DROPDOWNLIST, id, true);
 }
 
 void Win32DriveList::setDrives(const std::vector<DriveListEntry>& drives) {

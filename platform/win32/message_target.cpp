@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/error.h"
+#include "platform/win32/current_look.h"
 #include "platform/win32/text.h"
 
 namespace platform::win32 {
@@ -108,7 +109,11 @@ int showMessageBox(HWND owner, const std::wstring& text, const std::wstring& cap
     // (the launcher window destroyed by the error being reported) would close it unseen.
     MSG quit;
     const bool quitPosted = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
-    const int pressed = MessageBoxW(owner, text.c_str(), caption.c_str(), flags | MB_SETFOREGROUND);
+    int pressed;
+    {
+        const CurrentLook look;  // the box's buttons
+        pressed = MessageBoxW(owner, text.c_str(), caption.c_str(), flags | MB_SETFOREGROUND);
+    }
     if (quitPosted) PostQuitMessage(static_cast<int>(quit.wParam));
     return pressed;
 }

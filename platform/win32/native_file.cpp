@@ -83,9 +83,8 @@ private:
     std::string path_;
 };
 
-}  // namespace
-
-std::unique_ptr<RandomAccessFile> openNativeFile(const std::string& path, FileAccess access) {
+// Null, with the system's code for what was missing (the file or its folder), when there is no such file.
+std::unique_ptr<RandomAccessFile> openNativeFileOrSayMissing(const std::string& path, FileAccess access, DWORD& missing) {
     const bool write = access == FileAccess::ReadWrite;
     // A writer lets others read but not write, so two writers never interleave; a reader
     // lets everyone in, since the subject programs may hold the file open for writing.
@@ -97,7 +96,10 @@ std::unique_ptr<RandomAccessFile> openNativeFile(const std::string& path, FileAc
         DWORD code = GetLastError();
         if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION)
             throw FileInUse("Cannot open " + quoted(path) + ": the file is in use by another program");
-        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) throw FileNotFound(describe("Cannot open", path, code));
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+            missing = code;
+            return nullptr;
+        }
         throw Error(describe("Cannot open", path, code));
     }
     // A pipe or a device (CON, COM1, ...) could make a read wait for ever.
@@ -106,6 +108,20 @@ std::unique_ptr<RandomAccessFile> openNativeFile(const std::string& path, FileAc
         throw Error("Cannot open " + quoted(path) + ": it is a device or pipe, not a file");
     }
     return std::make_unique<Win32File>(handle, path);
+}
+
+}  // namespace
+
+std::unique_ptr<RandomAccessFile> openNativeFile(const std::string& path, FileAccess access) {
+    DWORD missing = 0;
+    std::unique_ptr<RandomAccessFile> file = openNativeFileOrSayMissing(path, access, missing);
+    if (!file) throw FileNotFound(describe("Cannot open", path, missing));
+    return file;
+}
+
+std::unique_ptr<RandomAccessFile> openNativeFileIfExists(const std::string& path, FileAccess access) {
+    DWORD missing = 0;
+    return openNativeFileOrSayMissing(path, access, missing);
 }
 
 std::unique_ptr<RandomAccessFile> createNativeFile(const std::string& path) {

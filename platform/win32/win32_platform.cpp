@@ -243,8 +243,14 @@ std::string Win32Platform::programFolder() {
 Picture Win32Platform::loadPicture(const std::string& path) {
     if (path.empty()) return nullptr;
     static canvas::PictureCache decoded;
-    return decoded.decode(readPictureFile(path), path);
+    std::vector<std::uint8_t> bytes = readPictureFile(path);
+    Picture ahead = picturesAhead_.take(path, bytes);
+    return decoded.decode(std::move(bytes), path, std::move(ahead));
 }
+
+void Win32Platform::preparePictures(const std::vector<std::string>& paths) { picturesAhead_.start(paths, readPictureFile); }
+
+void Win32Platform::prepareSound() { prepareSoundAhead(); }
 
 std::unique_ptr<RandomAccessFile> Win32Platform::openFile(const std::string& path, FileAccess access) {
     return openNativeFile(path, access);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/win32/pictures_ahead.h"
 
 namespace platform::win32 {
 
@@ -21,6 +22,9 @@ public:
     std::string programFolder() override;
     Picture loadPicture(const std::string& path) override;
     std::unique_ptr<RandomAccessFile> openFile(const std::string& path, FileAccess access) override;
+    std::unique_ptr<RandomAccessFile> openFileIfExists(const std::string& path, FileAccess access) override {
+        return openNativeFileIfExists(path, access);
+    }
     std::unique_ptr<RandomAccessFile> createFile(const std::string& path) override { return createNativeFile(path); }
     bool removeFile(const std::string& path) override { return removeNativeFile(path); }
     void flushFolder(const std::string& path) override { flushNativeFolder(path); }
@@ -43,11 +47,14 @@ public:
     void startProgram(const std::string& path) override;
     void showTaskbar() override;
     void playSound(const std::string& path) override;
+    void preparePictures(const std::vector<std::string>& paths) override;
+    void prepareSound() override;
     std::string systemDirectory() override;
     double secondsSinceMidnight() override;
     [[noreturn]] void endProcess(int exitCode) override;
 
 private:
+    PicturesAhead picturesAhead_;
     // Where the calls started aside come back to the window thread; made when first needed.
     std::unique_ptr<AsideWindow> asideWindow_;
     // The claim of the session (single_instance.cpp): the id of the process that holds it, as that

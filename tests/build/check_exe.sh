@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the Windows build's launcher.exe: a 32-bit x86 program that imports Windows' own DLLs
-# only, with a manifest that declares per-monitor DPI awareness, the supported Windows versions
-# and version 6 of the common controls and requests no execution level (so Windows virtualizes its writes under
+# only, with a manifest that declares per-monitor DPI awareness and the supported Windows versions,
+# does not load version 6 of the common controls at start (a manifest resource of its own asks for
+# it where boxes and the drive list appear), and requests no execution level (so Windows virtualizes its writes under
 # Program Files as it does those of the subject programs), an icon of its own from 16 to 256
-# pixels and a version resource, under 1 MB, and without the memory benchmark's heap probe.
+# pixels and a version resource, under 800 KB, and without the memory benchmark's heap probe.
 # And the technicians' settingsdb.exe beside it: a 32-bit x86 console program that imports
 # Windows' own DLLs only (the C++ runtime linked in) and requests no execution level either, so
 # that it sees Variables.dor where the launcher and the subject programs do.
@@ -85,14 +86,33 @@ check_imports "$exe"
 # The embedded manifest, as plain text without comments; empty when there is none.
 manifest_of() { strings -a -n 4 "$1" | sed -n '/<assembly[[:space:]>]/,/<\/assembly>/p' | perl -0pe 's/<!--.*?-->//gs'; }
 
-# --- manifest ---
-# The manifest is stored as plain text in the resources; comments in it do not count.
-manifest=$(manifest_of "$exe")
+# The manifest resource (type 24) of the given id, as text without comments, read back out of the
+# executable by windres; empty when there is none.
+manifest_resource() {
+  local res
+  res=$(mktemp)
+  "$WINDRES" -i "$1" -O res -o "$res" 2>/dev/null || true
+  perl -e '
+    local $/; open my $f, "<:raw", $ARGV[1] or exit; my $d = <$f>; my $p = 0;
+    while ($p + 8 <= length $d) {
+      my ($size, $head) = unpack "VV", substr($d, $p, 8);
+      my ($tm, $type, $nm, $name) = unpack "vvvv", substr($d, $p + 8, 8);
+      if ($tm == 0xFFFF && $type == 24 && $nm == 0xFFFF && $name == $ARGV[0]) { print substr($d, $p + $head, $size); exit }
+      $p += $head + $size; $p += (4 - $p % 4) % 4;
+    }' "$2" "$res" | perl -0pe 's/<!--.*?-->//gs'
+  rm -f "$res"
+}
+one_line() { tr -s ' \n' ' ' <<<"$1"; }
+common_controls_6='name="Microsoft\.Windows\.Common-Controls"[^>]*version="6\.'
+
+# --- manifests ---
+# The program's manifest, which the loader applies at start; comments in it do not count.
+manifest=$(manifest_resource "$exe" 1)
 if [ -z "$manifest" ]; then
-  fail "no embedded manifest"
+  fail "no embedded manifest (resource 1)"
 else
-  count=$(grep -Ec '<assembly[[:space:]>]' <<<"$manifest" || true)
-  [ "$count" = 1 ] && pass "one manifest" || fail "$count manifests embedded"
+  count=$(manifest_of "$exe" | grep -Ec '<assembly[[:space:]>]' || true)
+  [ "$count" = 2 ] && pass "two manifests: the program's and the current look's" || fail "$count manifests embedded, expected 2"
   grep -Eq '<dpiAware[^>]*>[[:space:]]*true/pm[[:space:]]*</dpiAware>' <<<"$manifest" \
     && pass "dpiAware true/pm" || fail "manifest lacks <dpiAware>true/pm</dpiAware>"
   grep -Eq '<dpiAwareness[^>]*>[[:space:]]*PerMonitorV2' <<<"$manifest" \
@@ -107,11 +127,18 @@ else
     grep -iq "supportedOS[^>]*${versions[$name]}" <<<"$manifest" \
       && pass "supportedOS $name" || fail "manifest lacks supportedOS for $name"
   done
-  # Without it message boxes and the drive list keep the look of Windows 95.
-  if grep -Eq 'name="Microsoft\.Windows\.Common-Controls"[^>]*version="6\.' <<<"$(tr -s ' \n' ' ' <<<"$manifest")"; then
-    pass "depends on version 6 of the common controls"
+  # Version 6 of the common controls costs every start megabytes and tens of milliseconds.
+  if grep -Eq "$common_controls_6" <<<"$(one_line "$manifest")"; then
+    fail "the program's manifest depends on version 6 of the common controls: every start would load them"
   else
-    fail "manifest lacks the dependency on Microsoft.Windows.Common-Controls version 6"
+    pass "the program's manifest does not load version 6 of the common controls"
+  fi
+  # Without it message boxes and the drive list keep the look of Windows 95.
+  look=$(sed -n 's/^#define LAUNCHER_CURRENT_LOOK_MANIFEST \([0-9]*\).*/\1/p' "$(dirname "$0")/../../platform/win32/current_look.h")
+  if [ -n "$look" ] && grep -Eq "$common_controls_6" <<<"$(one_line "$(manifest_resource "$exe" "$look")")"; then
+    pass "manifest resource $look depends on version 6 of the common controls, for boxes and the drive list"
+  else
+    fail "no manifest resource ${look:-?} with the dependency on Microsoft.Windows.Common-Controls version 6"
   fi
   if grep -q '<requestedExecutionLevel' <<<"$manifest"; then
     fail "manifest has a requestedExecutionLevel: Windows would stop virtualizing the launcher's writes"
@@ -171,10 +198,11 @@ else
   pass "no heap probe"
 fi
 
-# --- size: one static program under 1 MB (it was 1.5 MB before the unused runtime parts went) ---
+# --- size: one static program under 800 KB (it was 1.5 MB before the unused runtime parts went,
+# 845 KB before the shortest text of a number stopped linking in std::to_chars' tables) ---
 size=$(stat -c %s "$exe")
 echo "check_exe: $exe is $size bytes ($(( (size + 1023) / 1024 )) KiB)"
-limit=1048576
+limit=819200
 if [ "$size" -lt "$limit" ]; then
   pass "size under $limit bytes"
 else

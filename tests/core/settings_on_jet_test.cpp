@@ -10,6 +10,7 @@
 #include "jet/database.h"
 #include "platform/fake/memory_file.h"
 #include "support.h"
+#include "thrown.h"
 
 using namespace testing_support;
 
@@ -86,6 +87,32 @@ TEST(SettingsOnJet, CdEditionRecordsTheDriveThenTheSubject) {
     EXPECT_EQ(record["CDPath"], "E:\\Science\\");
     EXPECT_EQ(record["TermSelected"], "2");
     EXPECT_EQ(record["Practicetype"], "Sc");
+}
+
+TEST(SettingsOnJet, NoExceptionIsThrownFromStartToHandOff) {
+    // Every question asked on the way (is there a journal? is the marker on the disc? which is the
+    // first row?) usually has the answer "no" or "here": none may cost a throw.
+    for (jet::Version version : {jet::Version::Jet3, jet::Version::Jet4}) {
+        for (bool cd : {false, true}) {
+            SCOPED_TRACE(std::string(version == jet::Version::Jet3 ? "Jet 3" : "Jet 4") + (cd ? ", CD" : ", Download"));
+            JetLaunch run(version, cd);
+            thrown::Record record;
+            ASSERT_FALSE(run.launch.start());
+            ASSERT_FALSE(run.machine.runUntilIdle());
+            ASSERT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 0);
+            EXPECT_EQ(readRecord(run.machine, kPassword)["Practicetype"], "Ma");
+            EXPECT_EQ(record.typesBut<platform::ProcessExit>(), std::vector<std::string>{});
+        }
+    }
+}
+
+TEST(SettingsOnJet, TheThrowRecordSeesOursAndTheStandardLibrarysOwn) {
+    // Else the test above could not fail.
+    thrown::Record record;
+    fake::FakePlatform machine;
+    EXPECT_THROW(machine.openFile("C:\\missing", platform::FileAccess::Read), platform::FileNotFound);
+    EXPECT_THROW((void)std::stoi("x"), std::invalid_argument);
+    EXPECT_EQ(record.types(), (std::vector<std::string>{"platform::FileNotFound", "std::invalid_argument"}));
 }
 
 namespace {

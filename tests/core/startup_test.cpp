@@ -1,6 +1,8 @@
 // Start-up: launch settings, edition, splash and its failure path, the shell procedures.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/error_report.h"
 #include "app/install_folder.h"
 #include "app/mod_all_projects.h"
@@ -148,6 +150,32 @@ TEST(Splash, GoodLogoShowsWithHourglassAndClosesAfterTheLauncherIsShown) {
     EXPECT_TRUE(machine.messages.empty());
     ASSERT_EQ(machine.windows().size(), 1u) << "only the launcher window is left";
     EXPECT_TRUE(launch.view().shown);
+}
+
+TEST(StartUp, WorkAheadIsWhatTheLoadAndTheClickThenNeed) {
+    for (bool cd : {false, true}) {
+        SCOPED_TRACE(cd ? "CD edition" : "Download edition");
+        fake::FakePlatform machine;
+        installCourse(machine);
+        if (cd) {
+            machine.addTextFile(kInstall + "CDVer", "");
+            machine.setDrives({{'C', false}, {'E', true}});
+            machine.addTextFile("E:\\L5T1.dor", "");
+        }
+        Launch launch(machine);
+        ASSERT_FALSE(launch.start());
+        // Decoded ahead: exactly the pictures the window's load went on to load, the logo before it not.
+        const std::set<std::string> prepared(machine.preparedPictures.begin(), machine.preparedPictures.end());
+        const std::set<std::string> loaded(machine.pictureLoads.begin() + 1, machine.pictureLoads.end());
+        EXPECT_EQ(machine.pictureLoads.front(), kInstall + "ELogo.jpg");
+        EXPECT_EQ(prepared, loaded);
+        EXPECT_EQ(prepared.size(), cd ? 1u : 11u) << "the background, and in the Download edition the ten subject pictures";
+        // The sound is readied once the menu is on the screen: the CD edition's comes with its disc.
+        EXPECT_EQ(machine.soundPreparations, cd ? 0 : 1);
+        ASSERT_FALSE(machine.runUntilIdle());
+        EXPECT_EQ(launch.visibleSubjects().size(), 3u);
+        EXPECT_EQ(machine.soundPreparations, 1);
+    }
 }
 
 TEST(Splash, FailurePathShowsTheMessageOnceAndStartUpCarriesOn) {

@@ -47,6 +47,29 @@ e2e_bench_workspace() {
   trap 'exit 130' INT TERM
 }
 
+# e2e_bench_variants FILE: the builds a benchmark compares, in VARIANTS and VARIANT_EXE (by name):
+# "new", LAUNCHER_EXE, and each earlier build that BASELINE_EXE (files) or BASELINE_DIR (checkouts
+# with a build/windows, where FILE is taken) names, several separated by ':'. A checkout's build is
+# named by its commit, another "old" (or "old2", ...). False, saying why, when one is missing.
+e2e_bench_variants() {
+  local file=$1 list entry name n=0
+  VARIANTS=(new)
+  declare -gA VARIANT_EXE=([new]=$LAUNCHER_EXE)
+  if [ -n "${BASELINE_EXE:-}" ]; then list=$BASELINE_EXE; else list=${BASELINE_DIR:-}; fi
+  local IFS=:
+  for entry in $list; do
+    n=$((n + 1))
+    name=old; [ $n -gt 1 ] && name=old$n
+    if [ -z "${BASELINE_EXE:-}" ]; then
+      name=$(git -C "$entry" rev-parse --short=7 HEAD 2>/dev/null || echo "$name")
+      entry=$entry/build/windows/$file
+    fi
+    [ -f "$entry" ] || { log "bench: no earlier build at $entry"; return 1; }
+    VARIANTS+=("$name")
+    VARIANT_EXE[$name]=$entry
+  done
+}
+
 # The figures of a benchmark's rounds: their median (rounded), their largest.
 e2e_median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else print int((v[NR / 2] + v[NR / 2 + 1]) / 2 + 0.5) }'; }
 e2e_largest() { printf '%s\n' "$@" | sort -n | tail -1; }
@@ -225,8 +248,10 @@ e2e_screen_size() { printf '%s\n' "${E2E_SCREEN/x/ }"; }
 # drives E: and F: lie beside the prefix.
 # The bare-X runs use a 32-bit prefix, the desktop runs a 64-bit one, where the launcher runs
 # under WOW64 as on every Windows 11 PC (E2E_WINEARCH overrides).
+# E2E_PREFIX names a prefix to use (and keep) in place of a new one in the run's work folder: the
+# benchmarks' smoke run makes one for all of them.
 e2e_prefix_init() {
-  export WINEPREFIX=${1:-$E2E_WORK/prefix}
+  export WINEPREFIX=${1:-${E2E_PREFIX:-$E2E_WORK/prefix}}
   if [ "$E2E_DESKTOP" = 1 ]; then export WINEARCH=${E2E_WINEARCH:-win64}; else export WINEARCH=${E2E_WINEARCH:-win32}; fi
   E2E_DRIVES_SET=""
   export WINEDEBUG=-all
@@ -490,6 +515,20 @@ e2e_confirm_message() {
 }
 
 e2e_message_count() { grep -c 'trace:msgbox:MSGBOX_OnInit' "$LAUNCH_LOG" 2>/dev/null; }
+
+# The common controls the launcher's process loaded, from Wine's log of the DLLs each process
+# loads (a launch with E2E_TRACE=+pid,+loaddll; in the virtual desktop the log holds the desktop's
+# processes too): "none", "version 6" (the side-by-side assembly), or "classic".
+e2e_common_controls() {
+  local pid loads
+  pid=$(sed -n 's/^\([0-9a-f]*\):[0-9a-f]*:trace:loaddll:.*\\launcher\.exe".*/\1/p' "$LAUNCH_LOG" 2>/dev/null | head -1)
+  [ -n "$pid" ] || { echo "unknown (no launcher.exe in the log of loaded DLLs)"; return; }
+  loads=$(grep -i "^$pid:[0-9a-f]*:trace:loaddll:.*comctl32\.dll" "$LAUNCH_LOG" 2>/dev/null)
+  if [ -z "$loads" ]; then echo none
+  elif grep -i 'microsoft\.windows\.common-controls_6595b64144ccf1df_6\.' <<<"$loads" >/dev/null; then echo "version 6"
+  else echo classic
+  fi
+}
 
 # Clicks the button of the message box on screen whose text matches REGEX ("Retry", "Cancel"),
 # found among the box's controls as the session sees them.

@@ -61,8 +61,12 @@ TEST(NativeFile, AMissingFileIsToldApartAndRemovingSaysWhetherThereWasOne) {
     const std::string path = folder.path("Variables.dor-journal");
     EXPECT_THROW(files.openFile(path, platform::FileAccess::Read), platform::FileNotFound);
     EXPECT_THROW(files.openFile(folder.path("missing/x"), platform::FileAccess::ReadWrite), platform::FileNotFound);
+    EXPECT_EQ(files.openFileIfExists(path, platform::FileAccess::Read), nullptr);
+    EXPECT_EQ(files.openFileIfExists(folder.path("missing/x"), platform::FileAccess::ReadWrite), nullptr);
     EXPECT_FALSE(files.removeFile(path));
     files.createFile(path)->flush();
+    EXPECT_NE(files.openFileIfExists(path, platform::FileAccess::Read), nullptr);
+    EXPECT_THROW(files.openFileIfExists(folder.path(""), platform::FileAccess::Read), platform::Error);  // there, but no file
     EXPECT_TRUE(files.removeFile(path));
     EXPECT_THROW(files.openFile(path, platform::FileAccess::Read), platform::FileNotFound);
     files.flushFolder(path);

@@ -10,6 +10,7 @@
 #include "jet/crc32.h"
 #include "jet/journal_format.h"
 #include "support.h"
+#include "thrown.h"
 #include "tools/settingsdb/commands.h"
 
 using settingsdbtest::readAll;
@@ -45,6 +46,15 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(Settingsdb, ShowAndSetThrowNothingOnTheirUsualPaths) {
+    // No journal, a first row found, a file that opens: a throw would cost a short run most of its time.
+    thrown::Record record;
+    EXPECT_EQ(show().code, 0);
+    EXPECT_EQ(set({"CDDrive=E"}).code, 0);
+    EXPECT_EQ(show({"--json"}).code, 0);
+    EXPECT_EQ(record.types(), std::vector<std::string>{});
+}
 
 TEST_F(Settingsdb, ShowPrintsEveryValueSoThatItReadsBackOneWay) {
     ASSERT_EQ(set({"CDPath=line one\nCDDrive=Z", "Practicetype=\"quoted\"", "TermSelected=",

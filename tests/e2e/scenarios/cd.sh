@@ -79,8 +79,11 @@ cd_insert_disc() {
 # No CD-ROM drive at all: the picker; the user picks the plain drive F: that holds the disc.
 cd_picker() {
   rm -rf "$PICK_DIR"; "$E2E_ROOT/tools/demo/make_cd.sh" "$PICK_DIR" 1 2
-  cd_start cd-picker pick || return 1
+  E2E_TRACE=+pid,+loaddll cd_start cd-picker pick || return 1
   wait_picker cd-picker 20 || return 1
+  # The drive list in the system's current look: made with version 6 of the common controls.
+  [ "$(e2e_common_controls)" = "version 6" ] ||
+    fail "the drive list was made with common controls: $(e2e_common_controls), expected version 6" || return 1
   pick_drive f cd-picker-picked
   e2e_wait_menu cd-picker-menu 20 || return 1
   wait_drive_recorded F || return 1

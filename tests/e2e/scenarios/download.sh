@@ -29,10 +29,13 @@ download_finish() {
 download_click() {
   local subject=$1 w=$2 h=$3 name="download-${1,,}-${2}x${3}"
   e2e_screen "$w" "$h"
-  download_start "$name" || return 1
+  E2E_TRACE=+pid,+loaddll download_start "$name" || return 1
   # shellcheck disable=SC2086
   e2e_click_design ${SUBJECT_RECT[$subject]}
-  download_finish "$name" "$subject"
+  download_finish "$name" "$subject" || return 1
+  # No box and no drive list in the whole run: nothing of the common controls is loaded.
+  [ "$(e2e_common_controls)" = none ] ||
+    fail "the Download edition's run loaded the common controls ($(e2e_common_controls)); they cost every start" || return 1
 }
 
 # Enter, or Tab N times and then Enter: the menu comes up with the focus on the first subject in

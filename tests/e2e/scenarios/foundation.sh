@@ -115,8 +115,11 @@ foundation_bad_logo() {
     missing) rm -f "$INSTALL_DIR/ELogo.jpg" ;;
     corrupt) printf 'this is not a picture\n' >"$INSTALL_DIR/ELogo.jpg" ;;
   esac
-  e2e_launch "foundation-logo-$how"
+  E2E_TRACE=+pid,+loaddll e2e_launch "foundation-logo-$how"
   e2e_wait_message "$MSG_LOGO_FAILED" 30 || fail "no message box [$MSG_LOGO_FAILED] within 30s; $(e2e_describe_screen)" || return 1
+  # The system's current look for the box's buttons: version 6 of the common controls.
+  [ "$(e2e_common_controls)" = "version 6" ] ||
+    fail "the message box was made with common controls: $(e2e_common_controls), expected version 6" || return 1
   # The box belongs to the splash's load, so the launcher window is not up yet.
   local box="" k
   for k in $(seq 50); do box=$(e2e_other_windows | head -1); [ -n "$box" ] && break; sleep 0.1; done
