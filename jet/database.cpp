@@ -4,6 +4,7 @@
 #include <map>
 
 #include "jet/catalog.h"
+#include "jet/check.h"
 #include "jet/commit.h"
 #include "jet/convert.h"
 #include "jet/data_page.h"
@@ -34,41 +35,56 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-Database::Database(platform::RandomAccessFile& file, std::string name, std::string_view password, Journal* journal)
+template <class Read>
+auto Database::reading(Read&& read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const FormatError& e) {
+        throw FormatError(damageReport(e.what(), name_));
+    } catch (const PasswordError& e) {
+        if (!e.likelyDamaged()) throw;
+        throw PasswordError(std::string(e.what()) + ". " + checkAdvice(name_), true);
+    }
+}
+
+Database::Database(platform::RandomAccessFile& file, std::string name, std::string_view password, Journal* journal,
+                   PasswordOrigin origin)
     : name_(std::move(name)) {
-    std::uint64_t size = file.size();
-    Bytes probe(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeaderProbeSize)));
-    if (!probe.empty()) file.readAt(0, probe.data(), probe.size());
-    header_ = readHeader(probe, size, name_);
-    pager_ = std::make_unique<Pager>(file, name_, layoutFor(header_.version), size, journal);
-    checkPassword(header_, password, name_);
-    // Undeclared page encoding or damage shows first on the catalog's definition page.
-    PageRef catalogRef = pager_->page(kCatalogTdefPage);
-    const Bytes& catalog = *catalogRef;
-    const Offset signature = layout().tdef.signature;
-    bool ok = isPageOfType(catalog, kPageTdef) &&
-              (!signature || std::equal(kTdefSignature.begin(), kTdefSignature.end(),
-                                        catalog.begin() + static_cast<std::ptrdiff_t>(*signature)));
-    if (!ok)
-        corrupt(platform::quoted(name_) + ": page 2 is not the catalog's table definition (the file is damaged or encoded)");
+    reading([&] {
+        std::uint64_t size = file.size();
+        Bytes probe(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeaderProbeSize)));
+        if (!probe.empty()) file.readAt(0, probe.data(), probe.size());
+        header_ = readHeader(probe, size, name_);
+        pager_ = std::make_unique<Pager>(file, name_, layoutFor(header_.version), size, journal);
+        // Undeclared page encoding or damage shows first on the catalog's definition page.
+        PageRef catalog = pager_->page(kCatalogTdefPage);
+        checkPageEncoding(header_, *catalog, name_);
+        checkPassword(header_, password, name_, origin);
+        if (!isCatalogDefinition(layout(), *catalog))
+            corrupt(platform::quoted(name_) + ": page 2 is not the catalog's table definition (the file is damaged or encoded)");
+    });
 }
 
 std::vector<std::string> Database::tableNames() {
-    std::vector<std::string> names;
-    for (auto& e : listTables(*pager_)) names.push_back(e.name);
-    return names;
+    return reading([&] {
+        std::vector<std::string> names;
+        for (auto& e : listTables(*pager_)) names.push_back(e.name);
+        return names;
+    });
 }
 
 TableDef Database::table(std::string_view tableName) {
-    auto entry = findTable(*pager_, tableName);
-    if (!entry) fail("There is no table " + std::string(tableName) + " in " + platform::quoted(name_));
-    return readTableDef(*pager_, entry->tdefPage, entry->name);
+    return reading([&] {
+        auto entry = findTable(*pager_, tableName);
+        if (!entry) fail("There is no table " + std::string(tableName) + " in " + platform::quoted(name_));
+        return readTableDef(*pager_, entry->tdefPage, entry->name);
+    });
 }
 
 std::optional<FirstRow> Database::firstRow(const TableDef& table) {
-    std::optional<FirstRow> first;
-    try {
-        scanRows(*pager_, table, [&](const RowLocation& loc, ByteSpan bytes) {
+    return reading([&] {
+        std::optional<FirstRow> first;
+        const auto stray = scanRows(*pager_, table, [&](const RowLocation& loc, ByteSpan bytes) {
             std::string where = "row " + std::to_string(loc.dataSlot) + " of table " + table.name + " on " +
                                 pager_->where(loc.dataPage);
             RowImage image = decodeRow(layout(), bytes, table.hasVarColumns(), where);
@@ -79,19 +95,20 @@ std::optional<FirstRow> Database::firstRow(const TableDef& table) {
             first = FirstRow{loc, Bytes(bytes.begin(), bytes.end()), std::move(image)};
             return false;
         });
-    } catch (const FormatError& e) {
-        // A row page that does not decode (one whose write was cut off, say) makes the file damaged.
-        const std::string detail = e.what();
-        if (detail.find(" is truncated or damaged: ") != std::string::npos || detail.find(" is damaged: ") != std::string::npos)
-            throw;
-        corrupt(platform::quoted(name_) + " is damaged: " + detail);
-    }
-    return first;
+        // A page the map names that is no data page of the table was met before any row: the first
+        // row may have been there, and any row found after it would be the wrong one.
+        if (stray)
+            corrupt(platform::quoted(name_) + " is damaged: the page map of table " + table.name + " names " +
+                    strayDescription(*stray) + (first ? ", before the row found" : ", and no row was found"));
+        return first;
+    });
 }
 
 std::optional<std::string> Database::value(const TableDef& table, const FirstRow& row, const Column& column) {
-    return displayValue(*pager_, header_.codePage, column, row.image,
-                        "table " + table.name + " on " + pager_->where(row.location.dataPage));
+    return reading([&] {
+        return displayValue(*pager_, header_.codePage, column, row.image,
+                            "table " + table.name + " on " + pager_->where(row.location.dataPage));
+    });
 }
 
 // A change checked and converted, ready to be placed in the row.
@@ -134,7 +151,12 @@ Database::Planned Database::prepare(const TableDef& t, const Column& c, const Fi
 }
 
 FirstRow Database::update(const TableDef& table, const FirstRow& row, const std::vector<Change>& changes) {
+    return reading([&] { return updateRow(table, row, changes); });
+}
+
+FirstRow Database::updateRow(const TableDef& table, const FirstRow& row, const std::vector<Change>& changes) {
     leftUndone_.reset();
+    heldAlready_.clear();
     const Layout& L = layout();
     const std::uint32_t pageNo = row.location.dataPage;
     const std::string pageWhere = pager_->where(pageNo);
@@ -152,7 +174,11 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
             planned.push_back(std::move(p));
     }
     // A value the row holds already changes nothing: it neither widens the row nor rewrites its page.
-    std::erase_if(planned, [&](const Planned& p) { return holdsAlready(row.image, *p.column, p.value); });
+    std::erase_if(planned, [&](const Planned& p) {
+        if (!holdsAlready(row.image, *p.column, p.value)) return false;
+        heldAlready_.push_back(p.column->name);
+        return true;
+    });
     if (planned.empty()) return row;
 
     RowImage image = row.image;

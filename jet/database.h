@@ -30,10 +30,13 @@ struct Change {
 
 class Database {
 public:
-    // Reads and checks the header and the password. `name` is the file as messages show it. Commits
+    // Reads and checks the header and the password: throws UnsupportedFileError for a file that is
+    // no Jet 3 or Jet 4 database, or is encoded; PasswordError; FormatError for damage, as every
+    // method does. `name` is the file as messages show it. Commits
     // record what undoes them in `journal` when given (a file open for writing through
     // openForWriting); without one, an interrupted commit cannot be recovered.
-    Database(platform::RandomAccessFile& file, std::string name, std::string_view password, Journal* journal = nullptr);
+    Database(platform::RandomAccessFile& file, std::string name, std::string_view password, Journal* journal = nullptr,
+             PasswordOrigin origin = PasswordOrigin::Typed);
 
     const Header& header() const { return header_; }
     const Layout& layout() const { return pager_->layout(); }
@@ -59,8 +62,16 @@ public:
     // changed; its old long-value rows were not freed (harmless: ...): <why>". Rows nothing points to
     // harm no reader. A failure that may have damaged a long-value page throws CommitError instead.
     const std::optional<std::string>& leftUndone() const { return leftUndone_; }
+    // The columns of the last update whose value the row held already, which it left alone; all of
+    // them when it wrote nothing.
+    const std::vector<std::string>& heldAlready() const { return heldAlready_; }
 
 private:
+    // Runs a read or an edit of the file. Damage it meets (FormatError) is reported as damage of the
+    // file, naming what to run to see all of it (damageReport); so is a password that looks damaged.
+    template <class Read>
+    auto reading(Read&& read) -> decltype(read());
+    FirstRow updateRow(const TableDef& table, const FirstRow& row, const std::vector<Change>& changes);
     struct Planned;
     Planned prepare(const TableDef& table, const Column& column, const FirstRow& row, const Change& change);
     void releaseLongValues(const TableDef& table, const std::vector<Planned>& planned);
@@ -69,6 +80,7 @@ private:
     Header header_;
     std::unique_ptr<Pager> pager_;
     std::optional<std::string> leftUndone_;
+    std::vector<std::string> heldAlready_;
 };
 
 }  // namespace jet

@@ -311,7 +311,7 @@ TEST(TypedEdit, AMemoWhosePointerLeadsNowhereIsRefusedUntouched) {
             error = e.what();
         }
         EXPECT_EQ(error, "\"test.mdb\" is damaged: the long value of column Notes of table Variables: it points to row 0 "
-                         "of page 7, which is not on a long-value page");
+                         "of page 7, which is not on a long-value page. To see what is wrong with it, run: settingsdb check \"test.mdb\"");
         EXPECT_TRUE(file.bytes() == damaged);
     }
 }
