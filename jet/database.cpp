@@ -1,6 +1,7 @@
 #include "jet/database.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "jet/catalog.h"
@@ -116,6 +117,7 @@ struct Database::Planned {
     const Column* column = nullptr;
     StoredValue value;
     std::vector<RowPointer> release;  // long-value rows the old value held, freed once the row no longer points there
+    std::optional<std::string> text;  // as given
 };
 
 Database::Planned Database::prepare(const TableDef& t, const Column& c, const FirstRow& row, const Change& change) {
@@ -146,7 +148,8 @@ Database::Planned Database::prepare(const TableDef& t, const Column& c, const Fi
         p.value = {false, Bytes(c.fixed() ? c.length : 0, 0)};  // NULL fixed values keep zero bytes, as Access writes them
         return p;
     }
-    p.value = convertText(L, header_.codePage, c, *change.value, c.is(ColumnType::Text) || c.is(ColumnType::Memo) ? columnWhere(t, c) : typed);
+    p.value = convertText(L, header_.codePage, c, *change.value,
+                          c.is(ColumnType::Text) || c.is(ColumnType::Memo) ? columnWhere(t, c) + " in " + platform::quoted(name_) : typed);
     return p;
 }
 
@@ -167,6 +170,7 @@ FirstRow Database::updateRow(const TableDef& table, const FirstRow& row, const s
         const Column* c = table.find(change.column);
         if (!c) fail("There is no column " + change.column + " in table " + table.name + " of " + platform::quoted(name_));
         Planned p = prepare(table, *c, row, change);
+        p.text = change.value;
         auto same = std::find_if(planned.begin(), planned.end(), [&](auto& q) { return q.column == c; });
         if (same != planned.end())
             *same = std::move(p);  // the last value given for a column wins
@@ -202,18 +206,6 @@ FirstRow Database::updateRow(const TableDef& table, const FirstRow& row, const s
         }
         image.setPresent(c.number, p.value.present);
     }
-    // "Record too large: with the new value(s) of column(s) ..., the row of table ..."
-    auto tooLarge = [&] {
-        std::string s = planned.size() == 1 ? "Record too large: with the new value of column "
-                                            : "Record too large: with the new values of columns ";
-        for (std::size_t i = 0; i < planned.size(); ++i) s += (i ? ", " : "") + planned[i].column->name;
-        return s + ", the row of table " + table.name;
-    };
-    Bytes newRow = encodeRow(L, image);
-    if (newRow.size() > L.row.maxSize)
-        fail(tooLarge() + " on " + pageWhere + " would be " + std::to_string(newRow.size()) + " bytes, more than " +
-             std::to_string(L.row.maxSize));
-
     PageRef pageRef = pager_->page(pageNo);
     const Bytes& page = *pageRef;
     DataPage parsed = parseDataPage(L, page, pageNo, pageWhere);
@@ -221,10 +213,20 @@ FirstRow Database::updateRow(const TableDef& table, const FirstRow& row, const s
         !std::equal(row.bytes.begin(), row.bytes.end(), slotBytes(page, parsed.slots[row.location.dataSlot]).begin(),
                     slotBytes(page, parsed.slots[row.location.dataSlot]).end()))
         fail("The row of table " + table.name + " on " + pageWhere + " changed since it was read");
-    Bytes image2 = rebuildDataPage(L, page, parsed, row.location.dataSlot, newRow);
-    if (image2.empty())
-        fail(tooLarge() + " no longer fits " + pageWhere);
-
+    // The page with the row as `candidate` has it; empty when the row is larger than a row may be or
+    // no longer fits the page beside its other rows.
+    auto placed = [&](const RowImage& candidate) {
+        Bytes encoded;
+        try {
+            encoded = encodeRow(L, candidate);
+        } catch (const Error&) {
+            return Bytes();  // beyond what the row format can lay out at all
+        }
+        if (encoded.size() > L.row.maxSize) return Bytes();
+        return rebuildDataPage(L, page, parsed, row.location.dataSlot, encoded);
+    };
+    Bytes image2 = placed(image);
+    if (image2.empty()) fail(tooLarge(table, image, planned, [&](const RowImage& r) { return !placed(r).empty(); }));
     // Decode what we are about to write, so a fault in our own encoding never reaches the file.
     auto confirm = [&](const Bytes& pageImage, const char* stage) {
         DataPage p = parseDataPage(L, pageImage, pageNo, pageWhere);
@@ -244,6 +246,46 @@ FirstRow Database::updateRow(const TableDef& table, const FirstRow& row, const s
     commitPage(*pager_, pageNo, image2, "the row of table " + table.name);
     releaseLongValues(table, planned);
     return updated;
+}
+
+std::string Database::tooLarge(const TableDef& table, const RowImage& image, const std::vector<Planned>& planned,
+                               const std::function<bool(const RowImage&)>& fits) {
+    // For each new text, the most characters of it the row takes, the other new values as given; a
+    // column the row has no room for even empty is named only when no other has room.
+    std::string values;
+    std::vector<std::string> rooms, none;
+    for (const Planned& p : planned) {
+        const Column& c = *p.column;
+        values += std::string(values.empty() ? "" : ", ") + c.name;
+        if (!p.text || !(c.is(ColumnType::Text) || c.is(ColumnType::Memo))) continue;
+        std::vector<std::size_t> ends;  // where each character of the text ends, in bytes
+        for (std::size_t i = 1; i <= p.text->size(); ++i)
+            if (i == p.text->size() || (static_cast<unsigned char>((*p.text)[i]) & 0xC0) != 0x80) ends.push_back(i);
+        values += " (" + std::to_string(ends.size()) + (ends.size() == 1 ? " character)" : " characters)");
+        auto fitsWith = [&](std::size_t characters) {
+            RowImage candidate = image;
+            const std::string prefix = p.text->substr(0, characters ? ends[characters - 1] : 0);
+            candidate.var[c.varIndex] = convertText(layout(), header_.codePage, c, prefix, columnWhere(table, c)).bytes;
+            return fits(candidate);
+        };
+        std::size_t lo = 0, hi = ends.size();  // fitsWith(lo) unless lo is 0; hi does not fit
+        if (!fitsWith(0)) {
+            none.push_back("none in " + c.name + ", even empty");
+            continue;
+        }
+        while (hi - lo > 1) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            (fitsWith(mid) ? lo : hi) = mid;
+        }
+        rooms.push_back("at most " + std::to_string(lo) + (lo == 1 ? " character" : " characters") + " in " + c.name);
+    }
+    std::string room;
+    for (const std::string& r : rooms.empty() ? none : rooms) room += (room.empty() ? "" : "; ") + r;
+    return "Record too large: the row of table " + table.name + " in " + platform::quoted(name_) + " cannot hold the new " +
+           (planned.size() == 1 ? "value of column " : "values of columns ") + values +
+           (room.empty() ? std::string() : ": with the row's other values it has room for " + room) +
+           ". Values are written only inside the row, never on long-value pages, and a row holds at most " +
+           std::to_string(layout().row.maxSize) + " bytes";
 }
 
 void Database::releaseLongValues(const TableDef& table, const std::vector<Planned>& planned) {

@@ -1,6 +1,7 @@
 #pragma once
 // An open Jet 3 / Jet 4 database file: header and password, tables by name, the first live row of
 // a table, and committing new values for the columns of that row in one page write.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,10 @@ private:
     struct Planned;
     Planned prepare(const TableDef& table, const Column& column, const FirstRow& row, const Change& change);
     void releaseLongValues(const TableDef& table, const std::vector<Planned>& planned);
+    // "Record too large: ..." for a row `image` that does not fit: how many characters of each new
+    // text would, as `fits` tells of a row.
+    std::string tooLarge(const TableDef& table, const RowImage& image, const std::vector<Planned>& planned,
+                         const std::function<bool(const RowImage&)>& fits);
 
     std::string name_;
     Header header_;

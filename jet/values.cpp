@@ -254,8 +254,18 @@ Bytes encodeText(const Layout& layout, std::uint16_t codePage, const Column& c, 
             break;
     }
     std::optional<Bytes> encoded = encodeStoredText(layout, text, (c.extFlags & kColExtCompressedUnicode) != 0);
-    if (!encoded)
-        fail("The value for " + where + " has a character that code page 1252 of the database cannot hold");
+    if (!encoded) {
+        // Name the first character that has no place, as the user typed it and by its code point.
+        std::size_t at = 0;
+        while (at < text.size() && toCp1252(text[at])) ++at;
+        std::size_t length = at + 1 < text.size() && text[at] >= 0xD800 && text[at] <= 0xDBFF ? 2 : 1;
+        const std::u16string bad = text.substr(at, length);
+        char32_t code = length == 2 ? 0x10000 + ((bad[0] - 0xD800) << 10) + (bad[1] - 0xDC00) : bad[0];
+        char number[16];
+        std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code));
+        fail("The value for " + where + " has the character \"" + utf16ToUtf8(bad) + "\" (" + number +
+             "), which code page 1252 of the database cannot hold: an Access 97 (Jet 3) file stores no other text");
+    }
     // Every character either codec holds is one UTF-16 unit.
     const std::size_t holds = c.length / layout.text.bytesPerChar;
     if (c.is(ColumnType::Text) && text.size() > holds)

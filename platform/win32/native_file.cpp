@@ -85,8 +85,27 @@ private:
 
 }  // namespace
 
+namespace {
+
+constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
+
+DWORD attributesOf(const std::string& path) { return GetFileAttributesW(widen(path).c_str()); }
+
+// What a technician can act on, where the system only says "Access is denied".
+std::string readOnly(const std::string& path) {
+    return "it is read-only (its read-only attribute is set). Clear the attribute (in the file's Properties, or with "
+           "attrib -r " + quoted(path) + ") and try again";
+}
+
+}  // namespace
+
 std::unique_ptr<RandomAccessFile> openNativeFile(const std::string& path, FileAccess access) {
     const bool write = access == FileAccess::ReadWrite;
+    // Windows refuses to write a file whose read-only attribute is set, whoever asks; said at once,
+    // and the same where a system lets its administrator through (Wine run as root).
+    const DWORD attributes = attributesOf(path);
+    if (write && attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw Error("Cannot open " + quoted(path) + " for writing: " + readOnly(path));
     // A writer lets others read but not write, so two writers never interleave; a reader
     // lets everyone in, since the subject programs may hold the file open for writing.
     const DWORD desired = write ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
@@ -98,6 +117,9 @@ std::unique_ptr<RandomAccessFile> openNativeFile(const std::string& path, FileAc
         if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION)
             throw FileInUse("Cannot open " + quoted(path) + ": the file is in use by another program");
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) throw FileNotFound(describe("Cannot open", path, code));
+        // A folder opened as a file is "access denied" too.
+        if (code == ERROR_ACCESS_DENIED && attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            throw Error("Cannot open " + quoted(path) + ": it is a folder, not a file");
         throw Error(describe("Cannot open", path, code));
     }
     // A pipe or a device (CON, COM1, ...) could make a read wait for ever.
@@ -113,7 +135,15 @@ std::unique_ptr<RandomAccessFile> createNativeFile(const std::string& path) {
     // flush is all there is.
     HANDLE handle = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw Error(describe("Cannot create", path, GetLastError()));
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        const DWORD attributes = attributesOf(path);
+        if (attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            throw Error("Cannot create " + quoted(path) + ": it is a folder");
+        if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
+            throw Error("Cannot create " + quoted(path) + ": a file of that name exists already, and is never replaced");
+        throw Error(describe("Cannot create", path, code));
+    }
     return std::make_unique<Win32File>(handle, path);
 }
 
