@@ -13,6 +13,7 @@
 #include "jet/journal_format.h"
 #include "support.h"
 #include "tools/settingsdb/commands.h"
+#include "tools/settingsdb/console_chunk.h"
 
 using settingsdbtest::readAll;
 using settingsdbtest::TempFolder;
@@ -395,9 +396,9 @@ TEST(SettingsdbDamage, EveryCommandCallsDamageDamageAndNamesTheCheck) {
         {"another password", Version::Jet4, [](auto&) {}, {"check", "--password", "other1"}, 2, {"nothing was checked"}},
         // What no Jet 3 or Jet 4 database is.
         {"an empty file", Version::Jet3, [](auto& f) { f.clear(); }, {"check"}, 4,
-         {"is not a Jet 3 or Jet 4 database: it is empty: nothing was checked"}},
+         {"is not a Jet 3 or Jet 4 database: it is empty; nothing was checked"}},
         {"a text file", Version::Jet3, [](auto& f) { f.assign(300, 'x'); }, {"check"}, 4,
-         {"is not a Jet 3 or Jet 4 database: it does not start as a database does: nothing was checked"}},
+         {"is not a Jet 3 or Jet 4 database: it does not start as a database does; nothing was checked"}},
         {"a text file", Version::Jet3, [](auto& f) { f.assign(12, 'x'); }, {"show"}, 1,
          {"is not a Jet 3 or Jet 4 database: it is 12 bytes long"}},
         {"an ACE file", Version::Jet4,
@@ -468,11 +469,12 @@ TEST_F(Settingsdb, AValueThatRanOnIntoTheNextArgumentIsRefused) {
                   0u)
             << r.err;
         EXPECT_NE(r.err.find("Write that backslash twice (\"HDPath=C:\\"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("--help"), std::string::npos) << "the message says all there is to do";
         EXPECT_EQ(readAll(file), before);
     }
     EXPECT_NE(set({"HDPath=C:\\Program Files\\Tavimo06\" CDPath=E:\\"}).err.find(
                   "Write that backslash twice (\"HDPath=C:\\Program Files\\Tavimo06\\\\\"), or close the quotes before it "
-                  "(\"HDPath=C:\\Program Files\\Tavimo06\"\\). Nothing was written"),
+                  "(\"HDPath=C:\\Program Files\\Tavimo06\"\\). Nothing was written\n"),
               std::string::npos);
     // Quotes that name no argument after them are the value's own.
     Result stored = set({"Practicetype=say \"hi\" there, x=1"});
@@ -498,5 +500,25 @@ TEST(SettingsdbFiles, AFolderIsCalledAFolderByEveryCommand) {
     for (const std::string& named : {path, folder.path("Variables.dor")}) {
         std::filesystem::create_directories(named);
         EXPECT_EQ(run({"create", named}).err, "settingsdb: Cannot create \"" + named + "\": it is a folder\n");
+    }
+}
+
+// The pieces long output goes to a console in end at character boundaries: a character beyond the
+// first plane (two UTF-16 units) across a piece's end goes whole into the next piece.
+TEST(SettingsdbConsole, LongOutputIsCutBetweenCharactersNeverInsideOne) {
+    const std::u16string emoji = u"\U0001F600";
+    for (std::size_t before : {std::size_t{8190}, std::size_t{8191}, std::size_t{8192}}) {
+        const std::u16string text = std::u16string(before, u'a') + emoji + emoji + u"z";
+        std::u16string joined;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t n = settingsdb::consoleChunk(std::u16string_view(text), at, 8192);
+            ASSERT_GT(n, 0u);
+            const char16_t last = text[at + n - 1];
+            EXPECT_FALSE(at + n < text.size() && last >= 0xD800 && last <= 0xDBFF) << before << ": a piece ends at " << at + n;
+            joined += text.substr(at, n);
+            at += n;
+        }
+        EXPECT_EQ(joined, text);
+        EXPECT_EQ(settingsdb::consoleChunk(std::u16string_view(text), 0, 8192), before == 8191 ? 8191u : 8192u);
     }
 }

@@ -32,7 +32,7 @@ int checkFile(const std::string& path, const std::string& password, bool passwor
             pending = e.what();
         }
     } catch (const jet::UnsupportedFileError& e) {
-        out << e.what() << ": nothing was checked\n";
+        out << e.what() << "; nothing was checked\n";
         return kNotADatabase;
     } catch (const jet::PasswordError& e) {
         err << "settingsdb: " << e.what() << ": nothing was checked ("

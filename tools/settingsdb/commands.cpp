@@ -76,6 +76,11 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A usage error whose message says all there is to do.
+struct QuotingSlip : UsageError {
+    using UsageError::UsageError;
+};
+
 // A failure after which the file may be damaged; the message names it.
 struct FileNeedsAttention : platform::Error {
     using platform::Error::Error;
@@ -232,7 +237,7 @@ int set(const Options& o, std::ostream& out, std::ostream& err) {
                          ": it belongs to the database engine (give --system to change it all the same)");
     std::vector<std::string> columnNames;
     for (const jet::Column& c : table.columns) columnNames.push_back(c.name);
-    if (auto slip = quotingSlip(o.changes, columnNames)) throw UsageError(*slip);
+    if (auto slip = quotingSlip(o.changes, columnNames)) throw QuotingSlip(*slip);
     auto row = db.firstRow(table);
     if (!row) throw jet::Error("No current record: table " + table.name + " of " + platform::quoted(o.file) + " has no rows");
     try {
@@ -306,6 +311,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (o->command == "set") return set(*o, out, err);
         if (o->command == "check") return checkFile(o->file, o->password, o->passwordGiven, out, err);
         return create(*o, out);
+    } catch (const QuotingSlip& e) {
+        err << "settingsdb: " << e.what() << "\n";
+        return 2;
     } catch (const UsageError& e) {
         // The one line that matters, where a console shows it: the usage is a command away.
         err << "settingsdb: " << e.what() << "\n" << kSeeHelp << "\n";
