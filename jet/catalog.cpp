@@ -64,13 +64,18 @@ std::vector<CatalogEntry> listTables(Pager& pager, std::optional<StrayPage>* str
     return out;
 }
 
-std::optional<CatalogEntry> findTable(Pager& pager, std::string_view name) {
-    std::optional<StrayPage> stray;
-    for (auto& e : listTables(pager, &stray))
+Catalog readCatalog(Pager& pager) {
+    Catalog c;
+    c.tables = listTables(pager, &c.stray);
+    return c;
+}
+
+std::optional<CatalogEntry> findTable(const Catalog& catalog, std::string_view name, const std::string& fileName) {
+    for (const auto& e : catalog.tables)
         if (namesEqual(e.name, name)) return e;
-    if (stray)
-        corrupt(platform::quoted(pager.name()) + " is damaged: there is no table " + std::string(name) +
-                " in its catalog, whose page map names " + strayDescription(*stray) +
+    if (catalog.stray)
+        corrupt(platform::quoted(fileName) + " is damaged: there is no table " + std::string(name) +
+                " in its catalog, whose page map names " + strayDescription(*catalog.stray) +
                 ": the table may have been listed there");
     return std::nullopt;
 }

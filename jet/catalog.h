@@ -27,9 +27,16 @@ struct CatalogEntry {
 // data pages (scanRows).
 std::vector<CatalogEntry> listTables(Pager& pager, std::optional<StrayPage>* stray = nullptr);
 
+// The catalog's tables as listTables gives them, with the stray page its scan met.
+struct Catalog {
+    std::vector<CatalogEntry> tables;
+    std::optional<StrayPage> stray;
+};
+Catalog readCatalog(Pager& pager);
+
 // Case-insensitive lookup; nullopt when there is no such table. A catalog whose page map names a
 // page that is not one of its data pages may have lost the table with that page: then the file
-// is damaged (FormatError) rather than without the table.
-std::optional<CatalogEntry> findTable(Pager& pager, std::string_view name);
+// `fileName` is damaged (FormatError) rather than without the table.
+std::optional<CatalogEntry> findTable(const Catalog& catalog, std::string_view name, const std::string& fileName);
 
 }  // namespace jet

@@ -374,18 +374,19 @@ private:
             return;
         }
         for (const Column& c : t.columns) {
-            const std::string column = where + ", column " + c.name;
+            // Made only for a problem: a file holds many values, and most are sound.
+            auto column = [&] { return where + ", column " + c.name; };
             // A value the null mask says is present has its bytes in the row.
             if (c.number < image.ncols && image.present(c.number) && !c.is(ColumnType::Boolean) &&
                 !columnBytes(image, c))
-                problem(page, t.name, column + ": present in the null mask, but the row holds no bytes for it");
+                problem(page, t.name, column() + ": present in the null mask, but the row holds no bytes for it");
             try {
-                (void)displayValue(*pager_, codePage_, c, image, where);
+                checkValue(*pager_, codePage_, c, image, where);
                 if (c.is(ColumnType::Memo) || c.is(ColumnType::Ole)) longValue(t, c, at, image);
             } catch (const platform::Error& e) {
                 // Every message names the row; most name the column as well.
                 const std::string message = tidy(e.what());
-                problem(page, t.name, message.find(where) != std::string::npos ? message : column + ": " + message);
+                problem(page, t.name, message.find(where) != std::string::npos ? message : column() + ": " + message);
             }
         }
     }

@@ -66,17 +66,23 @@ Database::Database(platform::RandomAccessFile& file, std::string name, std::stri
     });
 }
 
+const Catalog& Database::catalog() {
+    // Read once: no commit of ours writes the catalog's pages.
+    if (!catalog_) catalog_ = readCatalog(*pager_);
+    return *catalog_;
+}
+
 std::vector<std::string> Database::tableNames() {
     return reading([&] {
         std::vector<std::string> names;
-        for (auto& e : listTables(*pager_)) names.push_back(e.name);
+        for (auto& e : catalog().tables) names.push_back(e.name);
         return names;
     });
 }
 
 TableDef Database::table(std::string_view tableName) {
     return reading([&] {
-        auto entry = findTable(*pager_, tableName);
+        auto entry = findTable(catalog(), tableName, name_);
         if (!entry) fail("There is no table " + std::string(tableName) + " in " + platform::quoted(name_));
         return readTableDef(*pager_, entry->tdefPage, entry->name);
     });

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "jet/catalog.h"
 #include "jet/header.h"
 #include "jet/journal.h"
 #include "jet/pager.h"
@@ -84,8 +85,11 @@ private:
     std::string name_;
     Header header_;
     std::unique_ptr<Pager> pager_;
+    const Catalog& catalog();
+
     std::optional<std::string> leftUndone_;
     std::vector<std::string> heldAlready_;
+    std::optional<Catalog> catalog_;
 };
 
 }  // namespace jet
