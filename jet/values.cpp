@@ -9,6 +9,7 @@
 
 #include "jet/data_page.h"
 #include "jet/page.h"
+#include "jet/tdef_writer.h"
 #include "jet/text.h"
 #include "jet/usage_map.h"
 
@@ -197,13 +198,13 @@ namespace {
 // The bytes a value of a number or date type must have; nullopt for the other types.
 std::optional<std::size_t> valueSize(const Layout& layout, const Column& c) {
     switch (static_cast<ColumnType>(c.type)) {
-        case ColumnType::Byte: return 1;
-        case ColumnType::Integer: return 2;
+        case ColumnType::Byte:
+        case ColumnType::Integer:
         case ColumnType::Long:
-        case ColumnType::Single: return 4;
+        case ColumnType::Single:
         case ColumnType::Currency:
         case ColumnType::Double:
-        case ColumnType::DateTime: return 8;
+        case ColumnType::DateTime: return fixedSize(static_cast<ColumnType>(c.type));
         case ColumnType::Numeric:
             if (layout.types.decimal) return kDecimalSize;
             return std::nullopt;  // no Decimal in Jet 3: shown as hex

@@ -16,6 +16,11 @@ std::string counted(std::size_t n, const char* one, const char* many) {
 
 }  // namespace
 
+std::string passwordTried(bool passwordGiven) {
+    return passwordGiven ? "the password given with --password is not the database's"
+                         : "the settings password was tried; give the database's password with --password P";
+}
+
 int checkFile(const std::string& path, const std::string& password, bool passwordGiven, std::ostream& out,
               std::ostream& err) {
     jet::CheckReport report;
@@ -35,10 +40,7 @@ int checkFile(const std::string& path, const std::string& password, bool passwor
         out << e.what() << "; nothing was checked\n";
         return kNotADatabase;
     } catch (const jet::PasswordError& e) {
-        err << "settingsdb: " << e.what() << ": nothing was checked ("
-            << (passwordGiven ? "the password given with --password is not the database's"
-                              : "the settings password was tried; give the database's password with --password P")
-            << ")\n";
+        err << "settingsdb: " << e.what() << ": nothing was checked (" << passwordTried(passwordGiven) << ")\n";
         return 2;
     }
     for (const jet::CheckProblem& p : report.problems) out << jet::describe(p) << "\n";

@@ -194,9 +194,7 @@ std::filesystem::path nativePath(const std::string& utf8) {
 // A password the file does not take, and what was tried.
 std::string passwordRefused(const jet::PasswordError& e, const Options& o) {
     if (e.likelyDamaged()) return e.what();
-    return std::string(e.what()) + (o.passwordGiven ? ": the password given with --password is not the database's"
-                                                    : ": the settings password was tried; give the database's password "
-                                                      "with --password P");
+    return std::string(e.what()) + ": " + passwordTried(o.passwordGiven);
 }
 
 int show(const Options& o, std::ostream& out, std::ostream& err) {
