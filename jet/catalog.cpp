@@ -30,7 +30,7 @@ std::int64_t number(Pager& pager, const Column* c, const RowImage& row, const st
 
 }  // namespace
 
-std::vector<CatalogEntry> listTables(Pager& pager) {
+std::vector<CatalogEntry> listTables(Pager& pager, std::optional<StrayPage>* stray) {
     TableDef catalog = readTableDef(pager, kCatalogTdefPage, "MSysObjects");
     const Column* id = catalog.find("Id");
     const Column* parent = catalog.find("ParentId");
@@ -40,7 +40,7 @@ std::vector<CatalogEntry> listTables(Pager& pager) {
         corrupt(platform::quoted(pager.name()) + ": the catalog lacks its Id, Name or Type column");
     std::vector<CatalogRow> rows;
     const bool hasVar = catalog.hasVarColumns();
-    scanRows(pager, catalog, [&](const RowLocation& loc, ByteSpan bytes) {
+    const auto strayPage = scanRows(pager, catalog, [&](const RowLocation& loc, ByteSpan bytes) {
         std::string where = "catalog row on " + pager.where(loc.dataPage);
         RowImage row = decodeRow(pager.layout(), bytes, hasVar, where);
         CatalogRow r;
@@ -51,6 +51,7 @@ std::vector<CatalogEntry> listTables(Pager& pager) {
         rows.push_back(std::move(r));
         return true;
     });
+    if (stray) *stray = strayPage;
     std::optional<std::int64_t> tablesId;
     for (const auto& r : rows)
         if ((r.type & kObjectTypeMask) == kObjectContainer && r.name == "Tables") tablesId = r.id;
@@ -63,9 +64,19 @@ std::vector<CatalogEntry> listTables(Pager& pager) {
     return out;
 }
 
-std::optional<CatalogEntry> findTable(Pager& pager, std::string_view name) {
-    for (auto& e : listTables(pager))
+Catalog readCatalog(Pager& pager) {
+    Catalog c;
+    c.tables = listTables(pager, &c.stray);
+    return c;
+}
+
+std::optional<CatalogEntry> findTable(const Catalog& catalog, std::string_view name, const std::string& fileName) {
+    for (const auto& e : catalog.tables)
         if (namesEqual(e.name, name)) return e;
+    if (catalog.stray)
+        corrupt(platform::quoted(fileName) + " is damaged: there is no table " + std::string(name) +
+                " in its catalog, whose page map names " + strayDescription(*catalog.stray) +
+                ": the table may have been listed there");
     return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jet/pager.h"
+#include "jet/scan.h"
 #include "jet/tdef.h"
 
 namespace jet {
@@ -22,9 +23,20 @@ struct CatalogEntry {
 };
 
 // User and system tables (Type 1, not linked) under the Tables container, in catalog order.
-std::vector<CatalogEntry> listTables(Pager& pager);
+// `stray`, when given, receives the first page the catalog's page map names that is not one of its
+// data pages (scanRows).
+std::vector<CatalogEntry> listTables(Pager& pager, std::optional<StrayPage>* stray = nullptr);
 
-// Case-insensitive lookup; nullopt when there is no such table.
-std::optional<CatalogEntry> findTable(Pager& pager, std::string_view name);
+// The catalog's tables as listTables gives them, with the stray page its scan met.
+struct Catalog {
+    std::vector<CatalogEntry> tables;
+    std::optional<StrayPage> stray;
+};
+Catalog readCatalog(Pager& pager);
+
+// Case-insensitive lookup; nullopt when there is no such table. A catalog whose page map names a
+// page that is not one of its data pages may have lost the table with that page: then the file
+// `fileName` is damaged (FormatError) rather than without the table.
+std::optional<CatalogEntry> findTable(const Catalog& catalog, std::string_view name, const std::string& fileName);
 
 }  // namespace jet

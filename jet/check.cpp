@@ -37,9 +37,9 @@ class Checker {
 public:
     Checker(platform::RandomAccessFile& file, const std::string& name) : file_(file), name_(name) {}
 
-    CheckReport run(std::string_view password) {
+    CheckReport run(std::string_view password, PasswordOrigin origin) {
         try {
-            if (open(password)) {
+            if (open(password, origin)) {
                 globalMap();
                 tables();
                 survey();
@@ -52,6 +52,8 @@ public:
         } catch (const TooManyProblems&) {
             report_.complete = false;
         } catch (const PasswordError&) {
+            throw;
+        } catch (const UnsupportedFileError&) {
             throw;
         } catch (const platform::Error& e) {
             // A page the system cannot read: what lies beyond it stays unchecked.
@@ -93,23 +95,38 @@ private:
 
     // --- the header, the password and the pages every file has -------------------------------
 
-    bool open(std::string_view password) {
+    bool open(std::string_view password, PasswordOrigin origin) {
         const std::uint64_t size = file_.size();
         Bytes probe(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeaderProbeSize)));
         Header header;
         try {
             if (!probe.empty()) file_.readAt(0, probe.data(), probe.size());
             header = readHeader(probe, size, name_);
+        } catch (const UnsupportedFileError&) {
+            throw;
         } catch (const platform::Error& e) {
             problem(std::nullopt, "", e.what());  // the message names the file, and nothing more can be read
             return false;
         }
-        checkPassword(header, password, name_);
         codePage_ = header.codePage;
         pager_ = std::make_unique<Pager>(file_, name_, layoutFor(header.version), size);
         report_.pages = pager_->pageCount();
-        if (View(probe, "header").u32(kHeaderMagic) != kHeaderMagicValue)
-            problem(0, "", "the header does not start with the bytes 00 01 00 00 of a database header");
+        // Pages that are plain under a header that says they are encoded: the header is damaged, and
+        // the pages are read as they are.
+        try {
+            checkPageEncoding(header, *pager_->page(kCatalogTdefPage), name_);
+        } catch (const FormatError& e) {
+            problem(0, "", tidy(e.what()));
+            if (!isCatalogDefinition(pager_->layout(), *pager_->page(kCatalogTdefPage))) return false;
+        }
+        // A password that does not fit only because the header is damaged: the rest is checked all the
+        // same, since the password protects nothing of what is read.
+        try {
+            checkPassword(header, password, name_, origin);
+        } catch (const PasswordError& e) {
+            if (!e.likelyDamaged()) throw;
+            problem(0, "", without("Not a valid password for " + platform::quoted(name_) + ": ", e.what()));
+        }
         return true;
     }
 
@@ -357,18 +374,19 @@ private:
             return;
         }
         for (const Column& c : t.columns) {
-            const std::string column = where + ", column " + c.name;
+            // Made only for a problem: a file holds many values, and most are sound.
+            auto column = [&] { return where + ", column " + c.name; };
             // A value the null mask says is present has its bytes in the row.
             if (c.number < image.ncols && image.present(c.number) && !c.is(ColumnType::Boolean) &&
                 !columnBytes(image, c))
-                problem(page, t.name, column + ": present in the null mask, but the row holds no bytes for it");
+                problem(page, t.name, column() + ": present in the null mask, but the row holds no bytes for it");
             try {
-                (void)displayValue(*pager_, codePage_, c, image, where);
+                checkValue(*pager_, codePage_, c, image, where);
                 if (c.is(ColumnType::Memo) || c.is(ColumnType::Ole)) longValue(t, c, at, image);
             } catch (const platform::Error& e) {
                 // Every message names the row; most name the column as well.
                 const std::string message = tidy(e.what());
-                problem(page, t.name, message.find(where) != std::string::npos ? message : column + ": " + message);
+                problem(page, t.name, message.find(where) != std::string::npos ? message : column() + ": " + message);
             }
         }
     }
@@ -420,8 +438,21 @@ private:
 
 }  // namespace
 
-CheckReport checkDatabase(platform::RandomAccessFile& file, const std::string& name, std::string_view password) {
-    return Checker(file, name).run(password);
+CheckReport checkDatabase(platform::RandomAccessFile& file, const std::string& name, std::string_view password,
+                          PasswordOrigin origin) {
+    return Checker(file, name).run(password, origin);
+}
+
+std::string damageReport(const std::string& message, const std::string& path) {
+    const std::string advice = checkAdvice(path);
+    if (message.find(advice) != std::string::npos) return message;
+    const std::string file = platform::quoted(path);
+    std::string m = message;
+    if (m.find(file + " is damaged") == std::string::npos && m.find(file + " is truncated or damaged") == std::string::npos) {
+        if (m.rfind(file + ": ", 0) == 0) m.erase(0, file.size() + 2);
+        m = file + " is damaged: " + m;
+    }
+    return m + ". " + advice;
 }
 
 std::string describe(const CheckProblem& p) {

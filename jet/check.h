@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "jet/header.h"
 #include "platform/error.h"
 #include "platform/file.h"
 
@@ -35,10 +36,12 @@ struct CheckReport {
 // A file this damaged needs replacing; listing more would only bury the first lines.
 inline constexpr std::size_t kMaxCheckProblems = 200;
 
-// Reads the whole file. Throws PasswordError when `password` is not the file's (nothing more is
-// checked then); every other failure to read is a problem of the report. `name` is the file as
-// messages show it.
-CheckReport checkDatabase(platform::RandomAccessFile& file, const std::string& name, std::string_view password);
+// Reads the whole file. Throws UnsupportedFileError when it is no Jet 3 or Jet 4 database or is
+// encoded, PasswordError when `password` is not the file's (nothing is checked then), unless the
+// header looks damaged: that is a problem of the report, as every other failure to read is.
+// `name` is the file as messages show it.
+CheckReport checkDatabase(platform::RandomAccessFile& file, const std::string& name, std::string_view password,
+                          PasswordOrigin origin = PasswordOrigin::Typed);
 
 // What a technician runs to check the file at `path`, for messages that say it needs attention:
 // "To see what is wrong with it, run: settingsdb check "<path>"". Here, so that the launcher, which
@@ -46,6 +49,11 @@ CheckReport checkDatabase(platform::RandomAccessFile& file, const std::string& n
 inline std::string checkAdvice(const std::string& path) {
     return "To see what is wrong with it, run: settingsdb check " + platform::quoted(path);
 }
+
+// What a reader of the file at `path` says of damage it met: `message` as "<file> is damaged: ..."
+// (as it says already, or with that put before it), then checkAdvice. Kept as it is when it names
+// the check already.
+std::string damageReport(const std::string& message, const std::string& path);
 
 // One line: "page 6, table Variables: row 0: ...", "table T: ...", "page 1: ...", or the message alone.
 std::string describe(const CheckProblem& problem);

@@ -286,8 +286,10 @@ StoredValue convertText(const Layout& layout, std::uint16_t codePage, const Colu
 
     auto fault = [&](ConversionFault f) -> ConversionError {
         const std::string value = "\"" + std::string(text) + "\"";
+        // A date has few forms, where a number or a flag has many: they are listed.
+        const char* forms = c.is(ColumnType::DateTime) ? ": a date is written YYYY-MM-DD or YYYY-MM-DD HH:MM:SS, years 100 to 9999" : "";
         return f == ConversionFault::TypeMismatch
-                   ? ConversionError("Type mismatch: " + value + " cannot be stored in " + where, f)
+                   ? ConversionError("Type mismatch: " + value + " cannot be stored in " + where + forms, f)
                    : ConversionError("Overflow: " + value + " is outside the range of " + where, f);
     };
     const std::string_view t = trim(text);

@@ -1,9 +1,11 @@
 #include "jet/database.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "jet/catalog.h"
+#include "jet/check.h"
 #include "jet/commit.h"
 #include "jet/convert.h"
 #include "jet/data_page.h"
@@ -34,41 +36,62 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-Database::Database(platform::RandomAccessFile& file, std::string name, std::string_view password, Journal* journal)
+template <class Read>
+auto Database::reading(Read&& read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const FormatError& e) {
+        throw FormatError(damageReport(e.what(), name_));
+    } catch (const PasswordError& e) {
+        if (!e.likelyDamaged()) throw;
+        throw PasswordError(std::string(e.what()) + ". " + checkAdvice(name_), true);
+    }
+}
+
+Database::Database(platform::RandomAccessFile& file, std::string name, std::string_view password, Journal* journal,
+                   PasswordOrigin origin)
     : name_(std::move(name)) {
-    std::uint64_t size = file.size();
-    Bytes probe(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeaderProbeSize)));
-    if (!probe.empty()) file.readAt(0, probe.data(), probe.size());
-    header_ = readHeader(probe, size, name_);
-    pager_ = std::make_unique<Pager>(file, name_, layoutFor(header_.version), size, journal);
-    checkPassword(header_, password, name_);
-    // Undeclared page encoding or damage shows first on the catalog's definition page.
-    PageRef catalogRef = pager_->page(kCatalogTdefPage);
-    const Bytes& catalog = *catalogRef;
-    const Offset signature = layout().tdef.signature;
-    bool ok = isPageOfType(catalog, kPageTdef) &&
-              (!signature || std::equal(kTdefSignature.begin(), kTdefSignature.end(),
-                                        catalog.begin() + static_cast<std::ptrdiff_t>(*signature)));
-    if (!ok)
-        corrupt(platform::quoted(name_) + ": page 2 is not the catalog's table definition (the file is damaged or encoded)");
+    reading([&] {
+        std::uint64_t size = file.size();
+        Bytes probe(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeaderProbeSize)));
+        if (!probe.empty()) file.readAt(0, probe.data(), probe.size());
+        header_ = readHeader(probe, size, name_);
+        pager_ = std::make_unique<Pager>(file, name_, layoutFor(header_.version), size, journal);
+        // Undeclared page encoding or damage shows first on the catalog's definition page.
+        PageRef catalog = pager_->page(kCatalogTdefPage);
+        checkPageEncoding(header_, *catalog, name_);
+        checkPassword(header_, password, name_, origin);
+        if (!isCatalogDefinition(layout(), *catalog))
+            corrupt(platform::quoted(name_) + ": page 2 is not the catalog's table definition (the file is damaged or encoded)");
+    });
+}
+
+const Catalog& Database::catalog() {
+    // Read once: no commit of ours writes the catalog's pages.
+    if (!catalog_) catalog_ = readCatalog(*pager_);
+    return *catalog_;
 }
 
 std::vector<std::string> Database::tableNames() {
-    std::vector<std::string> names;
-    for (auto& e : listTables(*pager_)) names.push_back(e.name);
-    return names;
+    return reading([&] {
+        std::vector<std::string> names;
+        for (auto& e : catalog().tables) names.push_back(e.name);
+        return names;
+    });
 }
 
 TableDef Database::table(std::string_view tableName) {
-    auto entry = findTable(*pager_, tableName);
-    if (!entry) fail("There is no table " + std::string(tableName) + " in " + platform::quoted(name_));
-    return readTableDef(*pager_, entry->tdefPage, entry->name);
+    return reading([&] {
+        auto entry = findTable(catalog(), tableName, name_);
+        if (!entry) fail("There is no table " + std::string(tableName) + " in " + platform::quoted(name_));
+        return readTableDef(*pager_, entry->tdefPage, entry->name);
+    });
 }
 
 std::optional<FirstRow> Database::firstRow(const TableDef& table) {
-    std::optional<FirstRow> first;
-    try {
-        scanRows(*pager_, table, [&](const RowLocation& loc, ByteSpan bytes) {
+    return reading([&] {
+        std::optional<FirstRow> first;
+        const auto stray = scanRows(*pager_, table, [&](const RowLocation& loc, ByteSpan bytes) {
             std::string where = "row " + std::to_string(loc.dataSlot) + " of table " + table.name + " on " +
                                 pager_->where(loc.dataPage);
             RowImage image = decodeRow(layout(), bytes, table.hasVarColumns(), where);
@@ -79,19 +102,20 @@ std::optional<FirstRow> Database::firstRow(const TableDef& table) {
             first = FirstRow{loc, Bytes(bytes.begin(), bytes.end()), std::move(image)};
             return false;
         });
-    } catch (const FormatError& e) {
-        // A row page that does not decode (one whose write was cut off, say) makes the file damaged.
-        const std::string detail = e.what();
-        if (detail.find(" is truncated or damaged: ") != std::string::npos || detail.find(" is damaged: ") != std::string::npos)
-            throw;
-        corrupt(platform::quoted(name_) + " is damaged: " + detail);
-    }
-    return first;
+        // A page the map names that is no data page of the table was met before any row: the first
+        // row may have been there, and any row found after it would be the wrong one.
+        if (stray)
+            corrupt(platform::quoted(name_) + " is damaged: the page map of table " + table.name + " names " +
+                    strayDescription(*stray) + (first ? ", before the row found" : ", and no row was found"));
+        return first;
+    });
 }
 
 std::optional<std::string> Database::value(const TableDef& table, const FirstRow& row, const Column& column) {
-    return displayValue(*pager_, header_.codePage, column, row.image,
-                        "table " + table.name + " on " + pager_->where(row.location.dataPage));
+    return reading([&] {
+        return displayValue(*pager_, header_.codePage, column, row.image,
+                            "table " + table.name + " on " + pager_->where(row.location.dataPage));
+    });
 }
 
 // A change checked and converted, ready to be placed in the row.
@@ -99,6 +123,7 @@ struct Database::Planned {
     const Column* column = nullptr;
     StoredValue value;
     std::vector<RowPointer> release;  // long-value rows the old value held, freed once the row no longer points there
+    std::optional<std::string> text;  // as given
 };
 
 Database::Planned Database::prepare(const TableDef& t, const Column& c, const FirstRow& row, const Change& change) {
@@ -129,12 +154,18 @@ Database::Planned Database::prepare(const TableDef& t, const Column& c, const Fi
         p.value = {false, Bytes(c.fixed() ? c.length : 0, 0)};  // NULL fixed values keep zero bytes, as Access writes them
         return p;
     }
-    p.value = convertText(L, header_.codePage, c, *change.value, c.is(ColumnType::Text) || c.is(ColumnType::Memo) ? columnWhere(t, c) : typed);
+    p.value = convertText(L, header_.codePage, c, *change.value,
+                          c.is(ColumnType::Text) || c.is(ColumnType::Memo) ? columnWhere(t, c) + " in " + platform::quoted(name_) : typed);
     return p;
 }
 
 FirstRow Database::update(const TableDef& table, const FirstRow& row, const std::vector<Change>& changes) {
+    return reading([&] { return updateRow(table, row, changes); });
+}
+
+FirstRow Database::updateRow(const TableDef& table, const FirstRow& row, const std::vector<Change>& changes) {
     leftUndone_.reset();
+    heldAlready_.clear();
     const Layout& L = layout();
     const std::uint32_t pageNo = row.location.dataPage;
     const std::string pageWhere = pager_->where(pageNo);
@@ -145,6 +176,7 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
         const Column* c = table.find(change.column);
         if (!c) fail("There is no column " + change.column + " in table " + table.name + " of " + platform::quoted(name_));
         Planned p = prepare(table, *c, row, change);
+        p.text = change.value;
         auto same = std::find_if(planned.begin(), planned.end(), [&](auto& q) { return q.column == c; });
         if (same != planned.end())
             *same = std::move(p);  // the last value given for a column wins
@@ -152,7 +184,11 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
             planned.push_back(std::move(p));
     }
     // A value the row holds already changes nothing: it neither widens the row nor rewrites its page.
-    std::erase_if(planned, [&](const Planned& p) { return holdsAlready(row.image, *p.column, p.value); });
+    std::erase_if(planned, [&](const Planned& p) {
+        if (!holdsAlready(row.image, *p.column, p.value)) return false;
+        heldAlready_.push_back(p.column->name);
+        return true;
+    });
     if (planned.empty()) return row;
 
     RowImage image = row.image;
@@ -176,18 +212,6 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
         }
         image.setPresent(c.number, p.value.present);
     }
-    // "Record too large: with the new value(s) of column(s) ..., the row of table ..."
-    auto tooLarge = [&] {
-        std::string s = planned.size() == 1 ? "Record too large: with the new value of column "
-                                            : "Record too large: with the new values of columns ";
-        for (std::size_t i = 0; i < planned.size(); ++i) s += (i ? ", " : "") + planned[i].column->name;
-        return s + ", the row of table " + table.name;
-    };
-    Bytes newRow = encodeRow(L, image);
-    if (newRow.size() > L.row.maxSize)
-        fail(tooLarge() + " on " + pageWhere + " would be " + std::to_string(newRow.size()) + " bytes, more than " +
-             std::to_string(L.row.maxSize));
-
     PageRef pageRef = pager_->page(pageNo);
     const Bytes& page = *pageRef;
     DataPage parsed = parseDataPage(L, page, pageNo, pageWhere);
@@ -195,10 +219,20 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
         !std::equal(row.bytes.begin(), row.bytes.end(), slotBytes(page, parsed.slots[row.location.dataSlot]).begin(),
                     slotBytes(page, parsed.slots[row.location.dataSlot]).end()))
         fail("The row of table " + table.name + " on " + pageWhere + " changed since it was read");
-    Bytes image2 = rebuildDataPage(L, page, parsed, row.location.dataSlot, newRow);
-    if (image2.empty())
-        fail(tooLarge() + " no longer fits " + pageWhere);
-
+    // The page with the row as `candidate` has it; empty when the row is larger than a row may be or
+    // no longer fits the page beside its other rows.
+    auto placed = [&](const RowImage& candidate) {
+        Bytes encoded;
+        try {
+            encoded = encodeRow(L, candidate);
+        } catch (const Error&) {
+            return Bytes();  // beyond what the row format can lay out at all
+        }
+        if (encoded.size() > L.row.maxSize) return Bytes();
+        return rebuildDataPage(L, page, parsed, row.location.dataSlot, encoded);
+    };
+    Bytes image2 = placed(image);
+    if (image2.empty()) fail(tooLarge(table, image, planned, [&](const RowImage& r) { return !placed(r).empty(); }));
     // Decode what we are about to write, so a fault in our own encoding never reaches the file.
     auto confirm = [&](const Bytes& pageImage, const char* stage) {
         DataPage p = parseDataPage(L, pageImage, pageNo, pageWhere);
@@ -218,6 +252,46 @@ FirstRow Database::update(const TableDef& table, const FirstRow& row, const std:
     commitPage(*pager_, pageNo, image2, "the row of table " + table.name);
     releaseLongValues(table, planned);
     return updated;
+}
+
+std::string Database::tooLarge(const TableDef& table, const RowImage& image, const std::vector<Planned>& planned,
+                               const std::function<bool(const RowImage&)>& fits) {
+    // For each new text, the most characters of it the row takes, the other new values as given; a
+    // column the row has no room for even empty is named only when no other has room.
+    std::string values;
+    std::vector<std::string> rooms, none;
+    for (const Planned& p : planned) {
+        const Column& c = *p.column;
+        values += std::string(values.empty() ? "" : ", ") + c.name;
+        if (!p.text || !(c.is(ColumnType::Text) || c.is(ColumnType::Memo))) continue;
+        std::vector<std::size_t> ends;  // where each character of the text ends, in bytes
+        for (std::size_t i = 1; i <= p.text->size(); ++i)
+            if (i == p.text->size() || (static_cast<unsigned char>((*p.text)[i]) & 0xC0) != 0x80) ends.push_back(i);
+        values += " (" + std::to_string(ends.size()) + (ends.size() == 1 ? " character)" : " characters)");
+        auto fitsWith = [&](std::size_t characters) {
+            RowImage candidate = image;
+            const std::string prefix = p.text->substr(0, characters ? ends[characters - 1] : 0);
+            candidate.var[c.varIndex] = convertText(layout(), header_.codePage, c, prefix, columnWhere(table, c)).bytes;
+            return fits(candidate);
+        };
+        std::size_t lo = 0, hi = ends.size();  // fitsWith(lo) unless lo is 0; hi does not fit
+        if (!fitsWith(0)) {
+            none.push_back("none in " + c.name + ", even empty");
+            continue;
+        }
+        while (hi - lo > 1) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            (fitsWith(mid) ? lo : hi) = mid;
+        }
+        rooms.push_back("at most " + std::to_string(lo) + (lo == 1 ? " character" : " characters") + " in " + c.name);
+    }
+    std::string room;
+    for (const std::string& r : rooms.empty() ? none : rooms) room += (room.empty() ? "" : "; ") + r;
+    return "Record too large: the row of table " + table.name + " in " + platform::quoted(name_) + " cannot hold the new " +
+           (planned.size() == 1 ? "value of column " : "values of columns ") + values +
+           (room.empty() ? std::string() : ": with the row's other values it has room for " + room) +
+           ". Values are written only inside the row, never on long-value pages, and a row holds at most " +
+           std::to_string(layout().row.maxSize) + " bytes";
 }
 
 void Database::releaseLongValues(const TableDef& table, const std::vector<Planned>& planned) {

@@ -1,12 +1,14 @@
 #pragma once
 // An open Jet 3 / Jet 4 database file: header and password, tables by name, the first live row of
 // a table, and committing new values for the columns of that row in one page write.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "jet/catalog.h"
 #include "jet/header.h"
 #include "jet/journal.h"
 #include "jet/pager.h"
@@ -30,10 +32,13 @@ struct Change {
 
 class Database {
 public:
-    // Reads and checks the header and the password. `name` is the file as messages show it. Commits
+    // Reads and checks the header and the password: throws UnsupportedFileError for a file that is
+    // no Jet 3 or Jet 4 database, or is encoded; PasswordError; FormatError for damage, as every
+    // method does. `name` is the file as messages show it. Commits
     // record what undoes them in `journal` when given (a file open for writing through
     // openForWriting); without one, an interrupted commit cannot be recovered.
-    Database(platform::RandomAccessFile& file, std::string name, std::string_view password, Journal* journal = nullptr);
+    Database(platform::RandomAccessFile& file, std::string name, std::string_view password, Journal* journal = nullptr,
+             PasswordOrigin origin = PasswordOrigin::Typed);
 
     const Header& header() const { return header_; }
     const Layout& layout() const { return pager_->layout(); }
@@ -59,16 +64,32 @@ public:
     // changed; its old long-value rows were not freed (harmless: ...): <why>". Rows nothing points to
     // harm no reader. A failure that may have damaged a long-value page throws CommitError instead.
     const std::optional<std::string>& leftUndone() const { return leftUndone_; }
+    // The columns of the last update whose value the row held already, which it left alone; all of
+    // them when it wrote nothing.
+    const std::vector<std::string>& heldAlready() const { return heldAlready_; }
 
 private:
+    // Runs a read or an edit of the file. Damage it meets (FormatError) is reported as damage of the
+    // file, naming what to run to see all of it (damageReport); so is a password that looks damaged.
+    template <class Read>
+    auto reading(Read&& read) -> decltype(read());
+    FirstRow updateRow(const TableDef& table, const FirstRow& row, const std::vector<Change>& changes);
     struct Planned;
     Planned prepare(const TableDef& table, const Column& column, const FirstRow& row, const Change& change);
     void releaseLongValues(const TableDef& table, const std::vector<Planned>& planned);
+    // "Record too large: ..." for a row `image` that does not fit: how many characters of each new
+    // text would, as `fits` tells of a row.
+    std::string tooLarge(const TableDef& table, const RowImage& image, const std::vector<Planned>& planned,
+                         const std::function<bool(const RowImage&)>& fits);
 
     std::string name_;
     Header header_;
     std::unique_ptr<Pager> pager_;
+    const Catalog& catalog();
+
     std::optional<std::string> leftUndone_;
+    std::vector<std::string> heldAlready_;
+    std::optional<Catalog> catalog_;
 };
 
 }  // namespace jet

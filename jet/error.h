@@ -18,9 +18,24 @@ public:
     using Error::Error;
 };
 
-class PasswordError : public Error {
+// A file the engine does not read: no Jet 3 or Jet 4 database (nothing of one, an ACE or MSISAM
+// database), or one whose pages are encoded.
+class UnsupportedFileError : public Error {
 public:
     using Error::Error;
+};
+
+// The password given is not the file's. `likelyDamaged()`: the password stored in the header is so
+// close to the one given (or cannot be one at all) that a damaged header is the likelier cause; the
+// message says so.
+class PasswordError : public Error {
+public:
+    explicit PasswordError(const std::string& message, bool likelyDamaged = false)
+        : Error(message), likelyDamaged_(likelyDamaged) {}
+    bool likelyDamaged() const { return likelyDamaged_; }
+
+private:
+    bool likelyDamaged_;
 };
 
 [[noreturn]] inline void fail(const std::string& message) { throw Error(message); }

@@ -1,5 +1,7 @@
 #include "jet/scan.h"
 
+#include <cstdio>
+
 #include "jet/data_page.h"
 #include "jet/row_pointer.h"
 #include "jet/usage_map.h"
@@ -12,6 +14,13 @@ constexpr int kMaxRelocationHops = 8;
 // more than this is damaged, and walking it on would cost time in proportion to the whole file.
 constexpr std::size_t kMaxStrayPages = 64;
 }  // namespace
+
+std::string strayDescription(const StrayPage& page) {
+    char type[8];
+    std::snprintf(type, sizeof type, "0x%02x", static_cast<unsigned>(page.type));
+    return "page " + std::to_string(page.number) + ", which is not one of its data pages (" +
+           (page.type == kPageData ? std::string("a data page of another table") : "its page type is " + std::string(type)) + ")";
+}
 
 LiveRow resolveRow(Pager& pager, const TableDef& table, const PageRef& page, const DataPage& parsed, std::size_t slot) {
     const Layout& layout = pager.layout();
@@ -37,14 +46,17 @@ LiveRow resolveRow(Pager& pager, const TableDef& table, const PageRef& page, con
     return live;
 }
 
-void scanRows(Pager& pager, const TableDef& table, const std::function<bool(const RowLocation&, ByteSpan)>& visit) {
+std::optional<StrayPage> scanRows(Pager& pager, const TableDef& table,
+                                  const std::function<bool(const RowLocation&, ByteSpan)>& visit) {
     const Layout& layout = pager.layout();
     const std::string what = "table " + table.name;
     const std::string map = "the page map of " + what;
     std::size_t stray = 0;
+    std::optional<StrayPage> first;
     forEachMappedPage(pager, table.ownedMap, map, [&](std::uint32_t pageNo) {
         PageRef page = pager.page(pageNo);
         if ((*page)[kPageType] != kPageData || View(*page, pager.where(pageNo)).u32(kDataPageTdef) != table.page) {
+            if (!first) first = StrayPage{pageNo, (*page)[kPageType]};
             if (++stray > kMaxStrayPages)
                 corrupt(platform::quoted(pager.name()) + " is damaged: " + map + " names more than " +
                         std::to_string(kMaxStrayPages) + " pages that are not its data pages");
@@ -58,6 +70,7 @@ void scanRows(Pager& pager, const TableDef& table, const std::function<bool(cons
         }
         return true;
     });
+    return first;
 }
 
 }  // namespace jet

@@ -3,6 +3,8 @@
 // relocated rows followed to where their data lives, deleted rows and relocation targets skipped.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "jet/data_page.h"
 #include "jet/pager.h"
@@ -31,7 +33,19 @@ struct LiveRow {
 // relocation leads nowhere or loops.
 LiveRow resolveRow(Pager& pager, const TableDef& table, const PageRef& page, const DataPage& parsed, std::size_t slot);
 
-// Calls `visit` for each live row until it returns false.
-void scanRows(Pager& pager, const TableDef& table, const std::function<bool(const RowLocation&, ByteSpan)>& visit);
+// A page a table's page map names that is not one of the table's data pages.
+struct StrayPage {
+    std::uint32_t number;
+    std::uint8_t type;  // its page type
+};
+
+// "page 6, which is not one of its data pages (its page type is 0xfe)"
+std::string strayDescription(const StrayPage& page);
+
+// Calls `visit` for each live row until it returns false. Returns the first page the map named,
+// among those walked, that is not one of the table's data pages: a reader that found no row, or
+// none before it, may have missed rows on a damaged page.
+std::optional<StrayPage> scanRows(Pager& pager, const TableDef& table,
+                                  const std::function<bool(const RowLocation&, ByteSpan)>& visit);
 
 }  // namespace jet

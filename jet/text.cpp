@@ -1,5 +1,6 @@
 #include "jet/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -203,17 +204,15 @@ std::string asciiLower(std::string s) {
 }
 
 bool namesEqual(std::string_view a, std::string_view b) {
-    if (a.size() == b.size()) {
-        bool same = true;
-        for (std::size_t i = 0; i < a.size() && same; ++i) {
-            auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-            if (x >= 0x80 || y >= 0x80) {
-                same = false;
-                break;
-            }
-            same = foldCase(x) == foldCase(y);
-        }
-        if (same) return true;
+    // ASCII names, nearly all of them, are compared in place: a lookup compares many names that differ.
+    auto ascii = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    };
+    if (ascii(a) && ascii(b)) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (foldCase(static_cast<unsigned char>(a[i])) != foldCase(static_cast<unsigned char>(b[i]))) return false;
+        return true;
     }
     std::u32string ca = toCodePoints(a), cb = toCodePoints(b);
     if (ca.size() != cb.size()) return false;

@@ -8,6 +8,7 @@
 
 #include "jet/data_page.h"
 #include "jet/page.h"
+#include "jet/tdef_writer.h"
 #include "jet/text.h"
 #include "jet/usage_map.h"
 #include "platform/number_text.h"
@@ -190,6 +191,27 @@ std::optional<ByteSpan> columnBytes(const RowImage& row, const Column& c) {
     return ByteSpan(row.var[c.varIndex]);
 }
 
+namespace {
+
+// The bytes a value of a number or date type must have; nullopt for the other types.
+std::optional<std::size_t> valueSize(const Layout& layout, const Column& c) {
+    switch (static_cast<ColumnType>(c.type)) {
+        case ColumnType::Byte:
+        case ColumnType::Integer:
+        case ColumnType::Long:
+        case ColumnType::Single:
+        case ColumnType::Currency:
+        case ColumnType::Double:
+        case ColumnType::DateTime: return fixedSize(static_cast<ColumnType>(c.type));
+        case ColumnType::Numeric:
+            if (layout.types.decimal) return kDecimalSize;
+            return std::nullopt;  // no Decimal in Jet 3: shown as hex
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
 std::optional<std::string> displayValue(Pager& pager, std::uint16_t codePage, const Column& c, const RowImage& row,
                                         const std::string& where) {
     (void)codePage;  // Jet 3 text is read as Windows-1252, the only Western code page in use
@@ -198,16 +220,17 @@ std::optional<std::string> displayValue(Pager& pager, std::uint16_t codePage, co
     auto bytes = columnBytes(row, c);
     if (!bytes) return std::nullopt;
     ByteSpan b = *bytes;
-    auto fixedSize = [&](std::size_t n) {
+    auto fixedSize = [&] {
+        const std::size_t n = valueSize(layout, c).value();
         if (b.size() < n) corrupt(where + ": value of " + c.name + " is shorter than its type");
         return b.first(n);
     };
     switch (static_cast<ColumnType>(c.type)) {
-        case ColumnType::Byte: return std::to_string(fixedSize(1)[0]);
-        case ColumnType::Integer: return std::to_string(static_cast<std::int16_t>(le(fixedSize(2))));
-        case ColumnType::Long: return std::to_string(static_cast<std::int32_t>(le(fixedSize(4))));
+        case ColumnType::Byte: return std::to_string(fixedSize()[0]);
+        case ColumnType::Integer: return std::to_string(static_cast<std::int16_t>(le(fixedSize())));
+        case ColumnType::Long: return std::to_string(static_cast<std::int32_t>(le(fixedSize())));
         case ColumnType::Currency: {
-            auto v = static_cast<std::int64_t>(le(fixedSize(8)));
+            auto v = static_cast<std::int64_t>(le(fixedSize()));
             std::uint64_t mag = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
             char buf[48];
             std::snprintf(buf, sizeof buf, "%s%llu.%04llu", v < 0 ? "-" : "", static_cast<unsigned long long>(mag / 10000),
@@ -215,26 +238,37 @@ std::optional<std::string> displayValue(Pager& pager, std::uint16_t codePage, co
             return std::string(buf);
         }
         case ColumnType::Single: {
-            auto bits = static_cast<std::uint32_t>(le(fixedSize(4)));
+            auto bits = static_cast<std::uint32_t>(le(fixedSize()));
             float f;
             std::memcpy(&f, &bits, sizeof f);
             return shortest(f);
         }
         case ColumnType::Double:
         case ColumnType::DateTime: {
-            std::uint64_t bits = le(fixedSize(8));
+            std::uint64_t bits = le(fixedSize());
             double d;
             std::memcpy(&d, &bits, sizeof d);
             return c.is(ColumnType::Double) ? shortest(d) : formatDate(d);
         }
         case ColumnType::Numeric:
             if (!layout.types.decimal) return hex(b);  // no Decimal in Jet 3: its scale is nowhere to be read
-            return formatDecimal(fixedSize(kDecimalSize), c.scale);
+            return formatDecimal(fixedSize(), c.scale);
         case ColumnType::Text: return decodeText(layout, b);
         case ColumnType::Memo: return decodeText(layout, readLongValue(pager, b, where + ", column " + c.name));
         case ColumnType::Ole: return hex(readLongValue(pager, b, where + ", column " + c.name));
         default: return hex(b);
     }
+}
+
+void checkValue(Pager& pager, std::uint16_t codePage, const Column& c, const RowImage& row, const std::string& where) {
+    (void)codePage;
+    // What displayValue can fail on, and nothing of what it formats: a number or date shorter than its
+    // type, a long value that cannot be read.
+    const auto bytes = c.is(ColumnType::Boolean) ? std::nullopt : columnBytes(row, c);
+    if (!bytes) return;
+    if (const auto n = valueSize(pager.layout(), c); n && bytes->size() < *n)
+        corrupt(where + ": value of " + c.name + " is shorter than its type");
+    if (c.is(ColumnType::Memo) || c.is(ColumnType::Ole)) (void)readLongValue(pager, *bytes, where + ", column " + c.name);
 }
 
 Bytes encodeText(const Layout& layout, std::uint16_t codePage, const Column& c, std::string_view utf8,
@@ -252,8 +286,18 @@ Bytes encodeText(const Layout& layout, std::uint16_t codePage, const Column& c, 
             break;
     }
     std::optional<Bytes> encoded = encodeStoredText(layout, text, (c.extFlags & kColExtCompressedUnicode) != 0);
-    if (!encoded)
-        fail("The value for " + where + " has a character that code page 1252 of the database cannot hold");
+    if (!encoded) {
+        // Name the first character that has no place, as the user typed it and by its code point.
+        std::size_t at = 0;
+        while (at < text.size() && toCp1252(text[at])) ++at;
+        std::size_t length = at + 1 < text.size() && text[at] >= 0xD800 && text[at] <= 0xDBFF ? 2 : 1;
+        const std::u16string bad = text.substr(at, length);
+        char32_t code = length == 2 ? 0x10000 + ((bad[0] - 0xD800) << 10) + (bad[1] - 0xDC00) : bad[0];
+        char number[16];
+        std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code));
+        fail("The value for " + where + " has the character \"" + utf16ToUtf8(bad) + "\" (" + number +
+             "), which code page 1252 of the database cannot hold: an Access 97 (Jet 3) file stores no other text");
+    }
     // Every character either codec holds is one UTF-16 unit.
     const std::size_t holds = c.length / layout.text.bytesPerChar;
     if (c.is(ColumnType::Text) && text.size() > holds)

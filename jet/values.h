@@ -22,6 +22,10 @@ std::optional<ByteSpan> columnBytes(const RowImage& row, const Column& column);
 std::optional<std::string> displayValue(Pager& pager, std::uint16_t codePage, const Column& column,
                                         const RowImage& row, const std::string& where);
 
+// Reads the value as displayValue does, failing as it fails, without the text of what reading
+// alone can fail on (binary as hex): for a check of every value of a file.
+void checkValue(Pager& pager, std::uint16_t codePage, const Column& column, const RowImage& row, const std::string& where);
+
 // Bytes that store `utf8` in a TEXT column (or inline in a MEMO column). Throws Error naming
 // `where` when the text does not fit the column or the code page.
 Bytes encodeText(const Layout& layout, std::uint16_t codePage, const Column& column, std::string_view utf8,

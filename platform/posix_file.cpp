@@ -90,8 +90,18 @@ std::unique_ptr<RandomAccessFile> openNativeFile(const std::string& path, FileAc
 std::unique_ptr<RandomAccessFile> openNativeFileIfExists(const std::string& path, FileAccess access) {
     // Non-blocking, so that opening a pipe or device cannot wait; a regular file is checked next.
     int fd = ::open(path.c_str(), (access == FileAccess::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0 && errno == ENOENT) return nullptr;
-    if (fd < 0) throw Error(describe("Cannot open", path, errno));
+    if (fd < 0) {
+        const int error = errno;  // read before anything else may set it
+        if (error == ENOENT) return nullptr;
+        if (error == EISDIR) throw Error("Cannot open " + platform::quoted(path) + ": it is a folder, not a file");
+        // Not allowed to write what may be read: the file's permissions, which its owner can change.
+        if (error == EACCES && access == FileAccess::ReadWrite && ::access(path.c_str(), R_OK) == 0)
+            throw Error("Cannot open " + platform::quoted(path) + " for writing: it is read-only (its permissions do not let you "
+                        "write to it). Give yourself write permission (chmod u+w " + platform::quoted(path) + ") and try again");
+        if (error == EROFS)
+            throw Error("Cannot open " + platform::quoted(path) + " for writing: it is on a read-only file system");
+        throw Error(describe("Cannot open", path, error));
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         int saved = errno;
@@ -116,6 +126,13 @@ std::unique_ptr<RandomAccessFile> openNativeFileIfExists(const std::string& path
 
 std::unique_ptr<RandomAccessFile> createNativeFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 && errno == EISDIR) throw Error("Cannot create " + platform::quoted(path) + ": it is a folder");
+    if (fd < 0 && errno == EEXIST) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            throw Error("Cannot create " + platform::quoted(path) + ": it is a folder");
+        throw Error("Cannot create " + platform::quoted(path) + ": a file of that name exists already, and is never replaced");
+    }
     if (fd < 0) throw Error(describe("Cannot create", path, errno));
     return std::make_unique<PosixFile>(fd, path, true);
 }

@@ -28,6 +28,20 @@ std::string passwordFrom(const std::string& connect) {
     return "";
 }
 
+// The settings database, opened with the settings password the launcher was built with. A password
+// the file does not take says what was tried; one that looks damaged names the check already.
+jet::Database openDatabase(platform::RandomAccessFile& file, const std::string& path, const std::string& password,
+                           jet::Journal* journal = nullptr) {
+    try {
+        return jet::Database(file, path, password, journal, jet::PasswordOrigin::SettingsPassword);
+    } catch (const jet::PasswordError& e) {
+        if (e.likelyDamaged()) throw;
+        throw jet::PasswordError(std::string(e.what()) +
+                                 ": the launcher tried the settings password it was built with. The file may belong to "
+                                 "another course or edition. " + jet::checkAdvice(path));
+    }
+}
+
 class JetDataSource;
 
 class JetField final : public Field {
@@ -60,7 +74,7 @@ public:
             }
         }
         auto file = platform_.openFile(o.path, platform::FileAccess::Read);
-        jet::Database db(*file, o.path, o.password);
+        jet::Database db = openDatabase(*file, o.path, o.password);
         o.table = db.table(RecordSource);
         o.row = db.firstRow(o.table);
         o.values = valuesOf(db, o.table, o.row);
@@ -95,7 +109,7 @@ public:
         std::vector<jet::Change> changes;
         for (auto& [name, value] : pending_) changes.push_back({name, value});
         jet::WritableFile file = jet::openForWriting(platform_, o.path);
-        jet::Database db(*file.file, o.path, o.password, file.journal.get());
+        jet::Database db = openDatabase(*file.file, o.path, o.password, file.journal.get());
         jet::TableDef table = db.table(o.table.name);
         auto row = db.firstRow(table);
         if (!row || row->location != o.row->location)

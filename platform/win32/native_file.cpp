@@ -83,9 +83,28 @@ private:
     std::string path_;
 };
 
+constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
+
+DWORD attributesOf(const std::string& path) { return GetFileAttributesW(widen(path).c_str()); }
+
+bool isFolder(DWORD attributes) { return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY); }
+
+// What a technician can act on, where the system only says "Access is denied".
+std::string readOnly(const std::string& path) {
+    return "it is read-only (its read-only attribute is set). Clear the attribute (in the file's Properties, or with "
+           "attrib -r " + quoted(path) + ") and try again";
+}
+
 // Null, with the system's code for what was missing (the file or its folder), when there is no such file.
 std::unique_ptr<RandomAccessFile> openNativeFileOrSayMissing(const std::string& path, FileAccess access, DWORD& missing) {
     const bool write = access == FileAccess::ReadWrite;
+    // Windows refuses to write a file whose read-only attribute is set, whoever asks; said at once,
+    // and the same where a system lets its administrator through (Wine run as root).
+    if (write) {
+        const DWORD attributes = attributesOf(path);
+        if (attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_READONLY) && !isFolder(attributes))
+            throw Error("Cannot open " + quoted(path) + " for writing: " + readOnly(path));
+    }
     // A writer lets others read but not write, so two writers never interleave; a reader
     // lets everyone in, since the subject programs may hold the file open for writing.
     const DWORD desired = write ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
@@ -100,6 +119,9 @@ std::unique_ptr<RandomAccessFile> openNativeFileOrSayMissing(const std::string& 
             missing = code;
             return nullptr;
         }
+        // A folder opened as a file is "access denied" too.
+        if (code == ERROR_ACCESS_DENIED && isFolder(attributesOf(path)))
+            throw Error("Cannot open " + quoted(path) + ": it is a folder, not a file");
         throw Error(describe("Cannot open", path, code));
     }
     // A pipe or a device (CON, COM1, ...) could make a read wait for ever.
@@ -129,7 +151,13 @@ std::unique_ptr<RandomAccessFile> createNativeFile(const std::string& path) {
     // flush is all there is.
     HANDLE handle = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw Error(describe("Cannot create", path, GetLastError()));
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (isFolder(attributesOf(path))) throw Error("Cannot create " + quoted(path) + ": it is a folder");
+        if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
+            throw Error("Cannot create " + quoted(path) + ": a file of that name exists already, and is never replaced");
+        throw Error(describe("Cannot create", path, code));
+    }
     return std::make_unique<Win32File>(handle, path);
 }
 

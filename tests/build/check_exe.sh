@@ -4,7 +4,8 @@
 # does not load version 6 of the common controls at start (a manifest resource of its own asks for
 # it where boxes and the drive list appear), and requests no execution level (so Windows virtualizes its writes under
 # Program Files as it does those of the subject programs), an icon of its own from 16 to 256
-# pixels and a version resource, under 800 KB, and without the memory benchmark's heap probe.
+# pixels and a version resource, under 800 KB, and without the memory benchmark's heap probe. Both
+# programs: relocations, ASLR, DEP, TERMINAL_SERVER_AWARE and a subsystem version of Windows 7 or later.
 # And the technicians' settingsdb.exe beside it: a 32-bit x86 console program that imports
 # Windows' own DLLs only (the C++ runtime linked in) and requests no execution level either, so
 # that it sees Variables.dor where the launcher and the subject programs do.
@@ -63,6 +64,42 @@ check_machine() {
   fi
 }
 check_machine "$exe"
+
+# check_pe_flags EXE: what Windows reads from the optional header before the program runs. Relocations
+# and ASLR (a random base), DEP (data never run), TERMINAL_SERVER_AWARE (Remote Desktop hosts give
+# a program without it the legacy terminal-server compatibility layer) and a subsystem version of
+# Windows 7 (6.1) or later.
+check_pe_flags() {
+  local file=$1 name pe opt chars dll major minor reloc
+  name=$(basename "$file")
+  pe=$(u32le "$file" 60)
+  opt=$((pe + 24))
+  chars=$((16#$(u16le "$file" $((pe + 22)))))
+  dll=$((16#$(u16le "$file" $((opt + 70)))))
+  major=$((16#$(u16le "$file" $((opt + 48)))))
+  minor=$((16#$(u16le "$file" $((opt + 50)))))
+  reloc=$(u32le "$file" $((opt + 96 + 5 * 8 + 4)))  # the base relocation directory's size (PE32)
+  if [ $((chars & 0x0001)) = 0 ] && [ "$reloc" -gt 0 ]; then
+    pass "$name: relocations present ($reloc bytes)"
+  else
+    fail "$name: no relocations (characteristics 0x$(printf '%04x' "$chars"), relocation directory $reloc bytes): ASLR cannot move it"
+  fi
+  local flag bit
+  for flag in DYNAMIC_BASE:0x0040 NX_COMPAT:0x0100 TERMINAL_SERVER_AWARE:0x8000; do
+    bit=${flag#*:}
+    if [ $((dll & bit)) != 0 ]; then
+      pass "$name: ${flag%%:*}"
+    else
+      fail "$name: lacks ${flag%%:*} (DllCharacteristics 0x$(printf '%04x' "$dll"))"
+    fi
+  done
+  if [ "$major" -gt 6 ] || { [ "$major" = 6 ] && [ "$minor" -ge 1 ]; }; then
+    pass "$name: subsystem version $major.$minor"
+  else
+    fail "$name: subsystem version $major.$minor, expected 6.1 (Windows 7) or later"
+  fi
+}
+check_pe_flags "$exe"
 
 # --- imports: Windows system DLLs only ---
 allowed='^(kernel32|user32|gdi32|msimg32|winmm|imm32|shell32|ole32|oleaut32|comctl32|comdlg32|advapi32|shlwapi|uxtheme|msvcrt|ucrtbase|version|ws2_32|api-ms-win-.*|ext-ms-win-.*)\.dll$'
@@ -218,6 +255,7 @@ if [ -z "$tool" ] || [ ! -f "$tool" ]; then
   fail "no settingsdb.exe beside $exe (build it with: cmake --build --preset windows)"
 else
   check_machine "$tool" 3
+  check_pe_flags "$tool"
   check_imports "$tool"
   if grep -q '<requestedExecutionLevel' <<<"$(manifest_of "$tool")"; then
     fail "settingsdb.exe: its manifest has a requestedExecutionLevel: Windows would show it another Variables.dor than the launcher's"

@@ -2,6 +2,8 @@
 // the builder made, then reads the record back from the file's bytes.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 
 #include "app/error_report.h"
@@ -167,12 +169,36 @@ TEST(SettingsOnJet, AValueItsColumnCannotTakeIsReportedStartsNothingAndLeavesThe
     }
 }
 
-TEST(SettingsOnJet, AWrongPasswordIsReportedAndTheFileIsKept) {
-    JetLaunch run(jet::Version::Jet3, false);
-    run.launch.context.constants.settingsPassword = "wrong1";
-    EXPECT_EQ(run.machine.runToEnd([&] { app::runGuarded(run.machine, nullptr, [&] { run.launch.start(); }); }), 1);
-    ASSERT_EQ(run.machine.messages.size(), 1u);
-    EXPECT_NE(run.machine.messages[0].text.find("ot a valid password"), std::string::npos) << run.machine.messages[0].text;
+// A settings file another password protects, or one damaged where the launcher reads it: one box at
+// the start says which, and names the check where damage is the likelier cause; the file is kept.
+TEST(SettingsOnJet, AFileItCannotReadIsReportedAtTheStartNamingTheCheckWhereItIsDamaged) {
+    const std::string check = "To see what is wrong with it, run: settingsdb check \"" + kDatabase + "\"";
+    struct Case {
+        const char* what;
+        std::function<void(JetLaunch&)> apply;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"another password", [](JetLaunch& r) { r.launch.context.constants.settingsPassword = "wrong1"; },
+         "Not a valid password for \"" + kDatabase + "\": the launcher tried the settings password it was built with. The "
+         "file may belong to another course or edition. " + check},
+        {"the record page's type", [](JetLaunch& r) { r.machine.fileBytes(kDatabase)[6 * 4096] ^= 0xFF; },
+         "\"" + kDatabase + "\" is damaged: the page map of table Variables names page 6, which is not one of its data pages "
+         "(its page type is 0xfe), and no row was found. " + check},
+        {"a byte of the stored password", [](JetLaunch& r) { r.machine.fileBytes(kDatabase)[0x42] ^= 0xFF; },
+         "Not a valid password for \"" + kDatabase + "\": the password stored in its header differs from the settings password "
+         "in one byte only (byte 0x42 of the header): the header is likely damaged. " + check},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JetLaunch run(jet::Version::Jet4, false);
+        c.apply(run);
+        const auto before = run.machine.fileBytes(kDatabase);
+        EXPECT_EQ(run.machine.runToEnd([&] { app::runGuarded(run.machine, nullptr, [&] { run.launch.start(); }); }), 1);
+        ASSERT_EQ(run.machine.messages.size(), 1u);
+        EXPECT_EQ(run.machine.messages[0].text, c.says);
+        EXPECT_EQ(run.machine.fileBytes(kDatabase), before);
+    }
 }
 
 TEST(SettingsOnJet, AHandOffWaitsForAFileAnotherProgramHoldsAndCommitsTheSameEditOnce) {

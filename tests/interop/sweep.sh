@@ -42,6 +42,18 @@ for file in "$fixtures"/V1997/*.mdb "$fixtures"/V2000/*.mdb; do
     done
 done
 [ "$files" -gt 0 ] || { echo "FAIL: no sample files in $fixtures"; exit 1; }
+# Each file's counts, stored and refused by reason, as pinned: an edit refused for a reason the file
+# does not give, or stored where it should be refused, moves them even when every message reads right.
+pinned="$here/sweep_counts.txt"
+got=$(cat "$work"/*/edits.log | grep '^sweep_edits ' | sort)
+if ! diff <(grep '^sweep_edits ' "$pinned" | sort) <(printf '%s\n' "$got") >"$work/counts.diff"; then
+    echo "FAIL: the sweep's counts differ from those pinned in $pinned (< pinned, > now):"
+    cat "$work/counts.diff"
+    failed=1
+fi
+total=$(awk -F'[:,]' '{ split($2, s, " "); n += s[1] } END { print n + 0 }' <<<"$got")
+echo "stored edits in all: $total"
+[ "$total" -gt 0 ] || { echo "FAIL: the sweep stored no edit at all"; failed=1; }
 node "$here/sweep_check.js" "${checked[@]}" || failed=1
 [ "$failed" = 0 ] || { echo "FAIL: the sweep found edits neither stored exactly nor rightly refused"; exit 1; }
 echo "OK: sweep of $files files"

@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
 
         std::string manifest = "{\"password\":" + json(password) + ",\"edits\":[";
         int copies = 0, stored = 0, refused = 0, wrong = 0;
+        std::map<std::string, int> refusedFor;  // by reason
         for (const auto& table : tables) {
             fake::MemoryFile probe(original);
             jet::Database db(probe, fileName, password);
@@ -193,6 +194,7 @@ int main(int argc, char** argv) {
                     const bool untouched = file.bytes() == original && file.faults().writes == 0;
                     if (reason && untouched) {
                         ++refused;
+                        ++refusedFor[*reason];
                         std::cout << label << ": refused (" << *reason << "): " << error << "\n";
                     } else {
                         ++wrong;
@@ -227,8 +229,13 @@ int main(int argc, char** argv) {
         }
         manifest += "\n]}\n";
         std::ofstream(outdir + "/manifest.json") << manifest;
+        // The counts sweep.sh compares with the ones pinned for the file: a refusal for a reason the
+        // file does not give (every column taken for indexed, say) moves them.
         std::cout << "sweep_edits " << fileName << (argc == 5 ? " (Access 97 flags)" : "") << ": " << stored << " stored, "
-                  << refused << " refused, " << wrong << " wrong\n";
+                  << refused << " refused (";
+        const char* reasons[] = {"index", "engine-assigned value", "binary or other column text does not go into", "row full"};
+        for (std::size_t i = 0; i < std::size(reasons); ++i) std::cout << (i ? ", " : "") << reasons[i] << " " << refusedFor[reasons[i]];
+        std::cout << "), " << wrong << " wrong\n";
         return wrong ? 1 : 0;
     } catch (const std::exception& e) {
         std::cout << "WRONG " << fileName << ": " << e.what() << "\n";

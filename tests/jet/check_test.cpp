@@ -191,21 +191,29 @@ TEST(Check, FindsEveryDamageTheEngineRefuses) {
         };
         const std::vector<Case> cases = {
             // The file as a whole, and the pages every file has.
-            {"not a database at all", &settings, [&](Bytes& f) { std::fill(f.begin(), f.end(), 'x'); }, Refused::Reading,
-             "\"test.mdb\" is not a Jet database file"},
             {"cut inside a page", &settings, [&](Bytes& f) { f.resize(f.size() - 100); }, Refused::Reading,
              "\"test.mdb\" is truncated or damaged: its size (" + std::to_string(7 * P - 100) + " bytes) is not a whole number of " +
                  std::to_string(P) + "-byte pages"},
             {"cut after the table's definition", &settings, [&](Bytes& f) { f.resize(6 * P); }, Refused::Reading,
              "table Variables: its page map names page 6, beyond the end of the file (6 pages)"},
-            {"pages encoded", &settings, [&](Bytes& f) { setDecodedHeader(f, version, jet::kHeaderDbKey, 0x1234); }, Refused::Reading,
-             "\"test.mdb\" is an encoded (encrypted) database: its pages cannot be read or written"},
+            {"an encoding key over plain pages", &settings, [&](Bytes& f) { setDecodedHeader(f, version, jet::kHeaderDbKey, 0x1234); },
+             Refused::Reading, "page 0: its header says that its pages are encoded (key 0x00001234), but they are not"},
             {"the catalog's definition overwritten", &settings, [&](Bytes& f) { f[2 * P] = jet::kPageData; }, Refused::Reading,
              "page 2, table MSysObjects: not the catalog's table definition (the file is damaged or encoded)"},
             {"a page of unknown type", &settings, [&](Bytes& f) { appendPage(f, L, Bytes(P, 0x42)); }, Refused::Not,
              "page 7: unknown page type 0x42"},
             {"a page in use marked free", &settings, [&](Bytes& f) { f[rowStart(f, L, 1, 0) + jet::kInlineMapBitmap] |= 1 << 6; },
              Refused::Not, "page 6, table Variables: a data page of the table, but the global usage map marks it free"},
+            // Pages in use that the next writer would take, over what they hold, since the global map
+            // marks them free: a table's definition, its page maps, a long value.
+            {"a definition page marked free", &settings, [&](Bytes& f) { f[rowStart(f, L, 1, 0) + jet::kInlineMapBitmap] |= 1 << 5; },
+             Refused::Not, "page 5, table Variables: part of the table's definition, but the global usage map marks it free"},
+            {"the page-map page marked free", &settings, [&](Bytes& f) { f[rowStart(f, L, 1, 0) + jet::kInlineMapBitmap] |= 1 << 3; },
+             Refused::Not, "page 3, table Variables: holds its page map, but the global usage map marks it free"},
+            {"a long-value page marked free", &memo, [&](Bytes& f) { f[rowStart(f, L, 1, 0) + jet::kInlineMapBitmap] |= 1 << 7; },
+             Refused::Not,
+             "page 7, table Variables: holds the long value of column Notes of table Variables (row 0 of page 6), but the global usage "
+             "map marks it free"},
             // Table definitions.
             {"the definition's page overwritten by a data page", &settings, [&](Bytes& f) { f[5 * P] = jet::kPageData; }, Refused::Reading,
              "page 5, table Variables: page 5 should be part of the definition of table Variables (definition on page 5) but has "
@@ -231,7 +239,7 @@ TEST(Check, FindsEveryDamageTheEngineRefuses) {
             {"a page map of unknown type", &settings, [&](Bytes& f) { f[rowStart(f, L, 3, 2)] = 7; }, Refused::Reading,
              "page 3, table Variables: its page map: unknown usage map type 7"},
             {"a page map naming another table's page", &settings,
-             [&](Bytes& f) { f[rowStart(f, L, 3, 2) + jet::kInlineMapBitmap] |= 1 << 4; }, Refused::Not,
+             [&](Bytes& f) { f[rowStart(f, L, 3, 2) + jet::kInlineMapBitmap] |= 1 << 4; }, Refused::Reading,
              "page 4, table Variables: its page map names this page, which is not one of the table's data pages"},
             {"a data page its table's map leaves out", &settings,
              [&](Bytes& f) { appendPage(f, L, jet::buildDataPage(L, 5, {})); }, Refused::Not,

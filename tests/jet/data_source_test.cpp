@@ -99,7 +99,9 @@ TEST_F(DataSourceTest, PropertiesTakeEffectAtTheNextRefresh) {
 
 TEST_F(DataSourceTest, ErrorsNameWhatFailed) {
     source->Connect = "Access";
-    EXPECT_EQ(errorOf([&] { source->Refresh(); }), "Not a valid password for \"" + kPath + "\"");
+    EXPECT_EQ(errorOf([&] { source->Refresh(); }), "Not a valid password for \"" + kPath + "\": the launcher tried the settings password "
+                                                   "it was built with. The file may belong to another course or edition. To see "
+                                                   "what is wrong with it, run: settingsdb check \"" + kPath + "\"");
     source->Connect = ";PWD=tv5q06";
     source->Refresh();
     auto& rs = source->Recordset();

@@ -1,6 +1,7 @@
 // Editing the first row of copies of Access-made files: values, packing, refusals and faults.
 #include <gtest/gtest.h>
 
+#include "jet/builder.h"
 #include "jet/commit.h"
 #include "jet/data_page.h"
 #include "support.h"
@@ -152,7 +153,8 @@ TEST(Edit, RefusalsWriteNothing) {
         {&jet4, "MSysObjects", {{"Name", "x"}}, "column Name (Text(255)) of table MSysObjects in \"sample.mdb\": the column is part of index ParentIdName,"},
         {&jet3, "Table2", {{"column1", "x"}}, "no rows"},
         {&jet3, "MSysObjects", {{"Connect", std::string(3000, 'x')}},
-         "Record too large: with the new value of column Connect, the row of table MSysObjects on page "},
+         "Record too large: the row of table MSysObjects in \"sample.mdb\" cannot hold the new value of column Connect (3000 "
+         "characters): with the row's other values it has room for at most "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -192,9 +194,12 @@ TEST(Edit, RowThatNoLongerFitsItsPageIsRefused) {
     std::copy(filled.begin(), filled.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at.page * 2048));
 
     std::string error = errorOf(bytes, "Table1", {{"data3", std::string(50, 'x')}, {"data4", std::string(50, 'x')}});
-    EXPECT_NE(error.find("Record too large: with the new values of columns data3, data4, the row of table Table1 no longer "
-                         "fits page " + std::to_string(at.page)), std::string::npos)
-        << error;
+    // The page has room for three more bytes: the row, which a row's size alone would let grow, takes three
+    // characters more of each value, the other as given.
+    EXPECT_EQ(error, "Record too large: the row of table Table1 in \"test.mdb\" cannot hold the new values of columns data3 "
+                     "(50 characters), data4 (50 characters): with the row's other values it has room for at most 3 characters "
+                     "in data3; at most 3 characters in data4. Values are written only inside the row, never on long-value pages, "
+                     "and a row holds at most 2012 bytes");
     EXPECT_EQ(errorOf(bytes, "Table1", {{"data3", std::string(20, 'x')}}), "");  // what fits still goes in
 }
 
@@ -373,5 +378,35 @@ TEST(Edit, APageTornAtSectorBoundariesIsDamagedOrWhollyOldOrNew) {
             }
         }
         EXPECT_GT(damaged, 0);
+    }
+}
+
+// A value too long for the row is refused with the number of its characters that would fit, the
+// row's other values as they would be: exactly that many go in, one more does not. In Jet 4 that
+// holds too where the row would pass the 64 KB its offsets can reach.
+TEST(Edit, ARowTooLargeSaysHowManyCharactersFit) {
+    for (auto version : {jet::Version::Jet3, jet::Version::Jet4}) {
+        jet::SettingsDatabaseOptions options;
+        options.version = version;
+        options.columns = {jet::parseSettingsColumn("Notes:Memo"), jet::parseSettingsColumn("CDPath:Text(255)")};
+        const Bytes file = jet::createSettingsDatabase(options);
+        const std::string path(200, 'p');
+        for (std::size_t length : {std::size_t{5000}, std::size_t{40000}}) {
+            SCOPED_TRACE(::testing::Message() << (version == jet::Version::Jet3 ? "Jet 3, " : "Jet 4, ") << length);
+            const std::string error = errorOf(file, "Variables", {{"Notes", std::string(length, 'n')}, {"CDPath", path}});
+            const std::string start = "Record too large: the row of table Variables in \"test.mdb\" cannot hold the new values of "
+                                      "columns Notes (" + std::to_string(length) + " characters), CDPath (200 characters): with "
+                                      "the row's other values it has room for at most ";
+            ASSERT_EQ(error.rfind(start, 0), 0u) << error;
+            const std::size_t room = std::stoul(error.substr(start.size()));
+            EXPECT_NE(error.find(std::to_string(room) + " characters in Notes. Values are "
+                                 "written only inside the row, never on long-value pages, and a row holds at most " +
+                                 std::to_string(jet::layoutFor(version).row.maxSize) + " bytes"),
+                      std::string::npos)
+                << error;
+            EXPECT_GT(room, jet::layoutFor(version).row.maxSize / (version == jet::Version::Jet3 ? 2 : 4));
+            EXPECT_EQ(errorOf(file, "Variables", {{"Notes", std::string(room, 'n')}, {"CDPath", path}}), "");
+            EXPECT_NE(errorOf(file, "Variables", {{"Notes", std::string(room + 1, 'n')}, {"CDPath", path}}), "");
+        }
     }
 }

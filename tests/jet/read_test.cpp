@@ -92,17 +92,30 @@ TEST(Read, RefusesFilesItCannotHandle) {
         return error.find(part) != std::string::npos;
     };
 
-    EXPECT_TRUE(contains(openError(Bytes(4096, 'x')), "\"sample.mdb\" is not a Jet database file"));
-    EXPECT_TRUE(contains(openError(Bytes(10, 0)), "\"sample.mdb\" is too small to be a database (10 bytes)"));
+    EXPECT_EQ(openError(Bytes(4096, 'x')), "\"sample.mdb\" is not a Jet 3 or Jet 4 database: it does not start as a database does");
+    EXPECT_EQ(openError(Bytes(10, 0)), "\"sample.mdb\" is not a Jet 3 or Jet 4 database: it is 10 bytes long, shorter than a "
+                                       "database's header");
 
     Bytes ace = jet4;
     std::copy_n("Standard ACE DB", 15, ace.begin() + 4);
     ace[0x14] = 2;
-    EXPECT_TRUE(contains(openError(ace), "ACE database (.accdb format"));
+    EXPECT_EQ(openError(ace), "\"sample.mdb\" is an ACE database (.accdb format, version 2), not a Jet 3 or Jet 4 database: "
+                              "it cannot be read");
 
+    // Encoded pages are told from a header whose key alone says so by the catalog's page, which
+    // every file has: plain, or plain once decoded with the key.
     Bytes encoded = jet4;
     setDecodedHeader(encoded, jet::Version::Jet4, jet::kHeaderDbKey, 0x12345678);
-    EXPECT_TRUE(contains(openError(encoded), "encoded (encrypted)"));
+    EXPECT_EQ(openError(encoded), "\"sample.mdb\" is damaged: its header says that its pages are encoded (key 0x12345678), but "
+                                  "they are not. To see what is wrong with it, run: settingsdb check \"sample.mdb\"");
+    for (std::uint32_t n = 1; n < encoded.size() / 4096; ++n) {
+        Bytes page(encoded.begin() + n * 4096, encoded.begin() + (n + 1) * 4096);
+        jet::applyPageEncoding(page, 0x12345678, n);
+        std::copy(page.begin(), page.end(), encoded.begin() + n * 4096);
+    }
+    EXPECT_EQ(openError(encoded), "\"sample.mdb\" is an encoded (encrypted) database: its pages cannot be read or written");
+    encoded[2 * 4096] ^= 0xFF;  // and what reads neither way is damaged
+    EXPECT_TRUE(contains(openError(encoded), "\"sample.mdb\" is damaged: its header says that its pages are encoded, but page 2 "));
 
     Bytes ragged(jet3.begin(), jet3.end() - 100);
     EXPECT_TRUE(contains(openError(ragged), "truncated or damaged"));
@@ -170,7 +183,7 @@ TEST(Read, FilesCutAtAPageBoundarySayTheyAreTruncated) {
     // A new settings database has one page each: header, global map, catalog definition, usage maps,
     // catalog rows, the table's definition and its row.
     const std::vector<std::pair<std::size_t, std::string>> cases = {
-        {0, "is too small to be a database (0 bytes)"},
+        {0, "is not a Jet 3 or Jet 4 database: it is empty"},
         {1, "is truncated or damaged: "},
         {2, "is truncated or damaged: "},
         {3, "is truncated or damaged: page 3, a data page holding the page map of table MSysObjects, lies beyond "
@@ -199,7 +212,7 @@ TEST(Read, FilesCutInsideTheirFirstPagesSayTheyAreTruncated) {
         const Bytes whole = jettest::settingsFile(version);
         const std::size_t pageSize = jet::layoutFor(version).pageSize;
         const std::vector<std::pair<std::size_t, std::string>> cases = {
-            {19, "\"sample.mdb\" is too small to be a database (19 bytes)"},  // the engine's name not yet whole
+            {19, "\"sample.mdb\" is not a Jet 3 or Jet 4 database: it is 19 bytes long"},  // the engine's name not yet whole
             {20, "\"sample.mdb\" is truncated or damaged: it ends after 20 bytes, inside its header"},
             {255, "\"sample.mdb\" is truncated or damaged: it ends after 255 bytes, inside its header"},
             {256, "\"sample.mdb\" is truncated or damaged: 256 bytes, fewer than the 3 " + std::to_string(pageSize) +
@@ -215,7 +228,9 @@ TEST(Read, FilesCutInsideTheirFirstPagesSayTheyAreTruncated) {
                       message);
         }
     }
-    EXPECT_EQ(openError(Bytes(200, 0)), "\"sample.mdb\" is too small to be a database (200 bytes)");
+    EXPECT_EQ(openError(Bytes(200, 0)), "\"sample.mdb\" is not a Jet 3 or Jet 4 database: it is 200 bytes long, shorter than a "
+                                        "database's header");
+    EXPECT_EQ(openError(Bytes(1, 0)).find("\"sample.mdb\" is not a Jet 3 or Jet 4 database: it is 1 byte long,"), 0u);
 }
 
 TEST(Read, AccessFilesCutAtAnyPageReadAsBeforeOrSayTheyAreTruncated) {
@@ -230,7 +245,7 @@ TEST(Read, AccessFilesCutAtAnyPageReadAsBeforeOrSayTheyAreTruncated) {
                 EXPECT_EQ(firstRowValues(cut, "Table1"), expected);
             } catch (const jet::Error& e) {
                 const std::string error = e.what();
-                EXPECT_NE(error.find(pages ? "is truncated or damaged: " : "is too small to be a database"), std::string::npos)
+                EXPECT_NE(error.find(pages ? "is truncated or damaged: " : "is not a Jet 3 or Jet 4 database"), std::string::npos)
                     << error;
             }
         }
@@ -255,8 +270,9 @@ TEST(Read, DamagedPageMapsAreReportedWithoutWalkingThem) {
     Bytes inlineBeyond = whole;
     inlineBeyond[mapAt + 5 + 100 / 8] |= 1 << (100 % 8);
     MemoryFile shortFile(inlineBeyond);
+    const std::string advice = ". To see what is wrong with it, run: settingsdb check \"sample.mdb\"";
     EXPECT_EQ(error(shortFile), "\"sample.mdb\" is truncated or damaged: the page map of table MSysObjects names page 100, "
-                                "beyond the end of the file (7 pages)");
+                                "beyond the end of the file (7 pages)" + advice);
 
     // A 2 GB file, all but its first pages a hole, whose catalog map refers 16 or 17 times to one
     // bitmap page with every bit set: 32736 pages each, in all 523776 (every page but the last 512)
@@ -271,11 +287,11 @@ TEST(Read, DamagedPageMapsAreReportedWithoutWalkingThem) {
     const std::uint64_t twoGB = jet::layoutFor(jet::Version::Jet4).maxFileSize;
     jettest::SparseFile all(claims, twoGB);
     EXPECT_EQ(error(all), "\"sample.mdb\" is truncated or damaged: the page map of table MSysObjects names page 556511, "
-                          "beyond the end of the file (524288 pages)");
+                          "beyond the end of the file (524288 pages)" + advice);
     jet::put32(claims, mapAt + 1 + 4 * 16, 0);
     jettest::SparseFile holes(claims, twoGB);
     EXPECT_EQ(error(holes), "\"sample.mdb\" is damaged: the page map of table MSysObjects names more than 64 pages that "
-                            "are not its data pages");
+                            "are not its data pages" + advice);
 }
 
 TEST(Read, AScanKeepsOnlyAFewPagesInMemory) {

@@ -129,7 +129,7 @@ TEST(TypedEdit, RefusalsNameTheValueAndTheTypeAndWriteNothing) {
         {"Flag", std::nullopt, "Cannot set column Flag (Yes/No) of table Variables in \"test.mdb\" to NULL: a Yes/No column holds Yes or No"},
         {"ID", "5", "Cannot set column ID (AutoNumber) of table Variables in \"test.mdb\": the database engine assigns its values"},
         {"Name", "elevenchars", "Field too small for the value of column Name of table Variables"},
-        {"Code", "abcd", "Field too small for the value of column Code of table Variables: 4 characters, the column holds 3"},
+        {"Code", "abcd", "Field too small for the value of column Code of table Variables in \"test.mdb\": 4 characters, the column holds 3"},
     };
     for (auto version : {jet::Version::Jet3, jet::Version::Jet4}) {
         const Bytes original = typedFile(version);
@@ -311,7 +311,7 @@ TEST(TypedEdit, AMemoWhosePointerLeadsNowhereIsRefusedUntouched) {
             error = e.what();
         }
         EXPECT_EQ(error, "\"test.mdb\" is damaged: the long value of column Notes of table Variables: it points to row 0 "
-                         "of page 7, which is not on a long-value page");
+                         "of page 7, which is not on a long-value page. To see what is wrong with it, run: settingsdb check \"test.mdb\"");
         EXPECT_TRUE(file.bytes() == damaged);
     }
 }

@@ -16,12 +16,19 @@ std::string counted(std::size_t n, const char* one, const char* many) {
 
 }  // namespace
 
-int checkFile(const std::string& path, const std::string& password, std::ostream& out, std::ostream& err) {
+std::string passwordTried(bool passwordGiven) {
+    return passwordGiven ? "the password given with --password is not the database's"
+                         : "the settings password was tried; give the database's password with --password P";
+}
+
+int checkFile(const std::string& path, const std::string& password, bool passwordGiven, std::ostream& out,
+              std::ostream& err) {
     jet::CheckReport report;
     std::string pending;
     try {
         auto file = platform::openNativeFile(path, platform::FileAccess::Read);
-        report = jet::checkDatabase(*file, path, password);
+        report = jet::checkDatabase(*file, path, password,
+                                    passwordGiven ? jet::PasswordOrigin::Typed : jet::PasswordOrigin::SettingsPassword);
         // An interrupted write's journal repairs what it tore at the next opening for writing: a
         // technician reading of damage needs to know that before replacing the file.
         try {
@@ -29,8 +36,11 @@ int checkFile(const std::string& path, const std::string& password, std::ostream
         } catch (const platform::Error& e) {
             pending = e.what();
         }
+    } catch (const jet::UnsupportedFileError& e) {
+        out << e.what() << "; nothing was checked\n";
+        return kNotADatabase;
     } catch (const jet::PasswordError& e) {
-        err << "settingsdb: " << e.what() << ": nothing was checked (give the database's password with --password)\n";
+        err << "settingsdb: " << e.what() << ": nothing was checked (" << passwordTried(passwordGiven) << ")\n";
         return 2;
     }
     for (const jet::CheckProblem& p : report.problems) out << jet::describe(p) << "\n";

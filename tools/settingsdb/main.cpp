@@ -5,6 +5,7 @@
 
 #include "build_constants.h"
 #include "commands.h"
+#include "console_chunk.h"
 
 namespace {
 
@@ -69,13 +70,13 @@ protected:
     }
 
 private:
-    static constexpr std::size_t kChunk = 8192;  // characters per WriteConsoleW call
+    static constexpr std::size_t kChunk = 8192;  // UTF-16 units per WriteConsoleW call at most
 
     bool toConsole() {
         const std::wstring text = platform::win32::widen(pending_);
         for (std::size_t done = 0; done < text.size();) {
             DWORD n = 0;
-            const auto chunk = static_cast<DWORD>(std::min(text.size() - done, kChunk));
+            const auto chunk = static_cast<DWORD>(settingsdb::consoleChunk(std::wstring_view(text), done, kChunk));
             if (!WriteConsoleW(handle_, text.data() + done, chunk, &n, nullptr) || n == 0) return false;
             done += n;
         }

@@ -41,6 +41,16 @@ tech_console() {
   TECH_OUT=$(sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\x1b[()][A-Za-z0-9]//g' <"$raw" | tr -d '\r')
 }
 
+# tech_batch NAME ARGS: "settingsdb.exe set <the installed file> ARGS" as one line of a batch file,
+# run by the command interpreter. Sets TECH_RC and TECH_OUT (output and errors).
+tech_batch() {
+  local name=$1 args=$2
+  printf '@"%s" set "%s" %s\r\n' "$TECH_TOOL_WIN" "$TECH_DB_WIN" "$args" >"$WINEPREFIX/drive_c/technician-$name.bat"
+  (cd "$WINEPREFIX/drive_c" && WINEDEBUG=-all wine cmd /c "C:\\technician-$name.bat") >"$E2E_ARTIFACTS/logs/technician-$name.out" 2>&1
+  TECH_RC=$?
+  TECH_OUT=$(tr -d '\r' <"$E2E_ARTIFACTS/logs/technician-$name.out")
+}
+
 # tech_expect WHAT RC: the last run ended with RC.
 tech_expect() {
   [ "$TECH_RC" = "$2" ] || fail "$1 ended with exit code $TECH_RC, expected $2; output: ${TECH_OUT//$'\n'/ | }; errors: $TECH_ERR"
@@ -64,12 +74,16 @@ tech_installed() {
     fail "show's output is not 8 lines ending in CR LF: $(od -c "$TECH_RAW" | head -3 | tr '\n' ' ')" || return 1
 
   # The README's command lines as a technician types them, in a batch file run by the command
-  # interpreter: a quoted value ending in a backslash has it doubled.
-  printf '@"%s" set "%s" CDPath=E:\\ "HDPath=C:\\Program Files\\Tavimo06\\\\"\r\n' "$TECH_TOOL_WIN" "$TECH_DB_WIN" \
-    >"$WINEPREFIX/drive_c/technician.bat"
-  (cd "$WINEPREFIX/drive_c" && WINEDEBUG=-all wine cmd /c 'C:\technician.bat') >"$E2E_ARTIFACTS/logs/technician-batch.out" 2>&1
-  TECH_RC=$?
-  TECH_OUT=$(tr -d '\r' <"$E2E_ARTIFACTS/logs/technician-batch.out")
+  # interpreter: a quoted value ending in a backslash has it doubled. Written once, the quote is
+  # part of the value and the next argument with it: refused, exit code 2, the file as it was.
+  local sum
+  sum=$(sha1sum <"$db")
+  tech_batch slip '"HDPath=C:\Program Files\Tavimo06\" CDPath=E:\'
+  tech_expect "set from a batch file with a single backslash before the closing quote" 2 || return 1
+  [ "$(sha1sum <"$db")" = "$sum" ] || fail "the quoting slip changed the file" || return 1
+  [[ $TECH_OUT == 'settingsdb: the value given for HDPath runs on into CDPath=E:\: a backslash just before a closing quote'*'Write that backslash twice ("HDPath=C:\Program Files\Tavimo06\\")'* ]] ||
+    fail "the quoting slip said [$TECH_OUT]" || return 1
+  tech_batch batch 'CDPath=E:\ "HDPath=C:\Program Files\Tavimo06\\"'
   tech_expect "set from a batch file" 0 || return 1
   out=$(e2e_settings_check 'CDPath=E:\' "HDPath=$INSTALL_WIN" 2>&1) || fail "after set from a batch file: ${out//$'\n'/; }" || return 1
 
@@ -77,7 +91,7 @@ tech_installed() {
   local folder='C:\Program Files\Tavimo06\Café € Ü\'
   tech_run set set "$TECH_DB_WIN" "HDPath=$folder" 'CDDrive=É'
   tech_expect "set" 0 || return 1
-  [ "$TECH_OUT" = "Updated 2 column(s) of table Variables" ] || fail "set printed [$TECH_OUT]" || return 1
+  [ "$TECH_OUT" = "Updated 2 columns of table Variables" ] || fail "set printed [$TECH_OUT]" || return 1
   out=$(e2e_settings_check "HDPath=$folder" 'CDDrive=É' 'CDPath=E:\' 2>&1) || fail "after set: ${out//$'\n'/; }" || return 1
   tech_run show-after show "$TECH_DB_WIN"
   tech_expect "show after set" 0 || return 1
@@ -86,11 +100,10 @@ tech_installed() {
 
   # Greek has no place in the file's code page: refused whole, the file as it was. Had the tool read
   # its arguments in the ANSI code page, the Greek would have arrived as look-alike letters and been stored.
-  local sum
   sum=$(sha1sum <"$db")
   tech_run set-greek set "$TECH_DB_WIN" 'Practicetype=Ελληνικά' 'TermSelected=2'
   tech_expect "set of a Greek value" 1 || return 1
-  [[ $TECH_ERR == *"has a character that code page 1252 of the database cannot hold"* ]] ||
+  [[ $TECH_ERR == *'has the character "Ε" (U+0395), which code page 1252 of the database cannot hold'* ]] ||
     fail "set of a Greek value said [$TECH_ERR]" || return 1
   [ "$(sha1sum <"$db")" = "$sum" ] || fail "the refused set changed the file" || return 1
 
@@ -149,7 +162,45 @@ tech_unicode() {
     fail "check to a console printed [${TECH_OUT//$'\n'/|}]" || return 1
 }
 
+# A folder is called a folder; a Variables.dor whose read-only attribute is set is called read-only,
+# with how to clear it, by settingsdb.exe and by the launcher's box at the hand-off. Windows refuses
+# to write such a file whoever asks; the tool and the launcher say so at once, also where Wine, run
+# as root, would let the write through.
+tech_read_only() {
+  e2e_drives none
+  e2e_install || return 1
+  tech_tool_install || return 1
+  local db="$INSTALL_DIR/Variables.dor" sum
+  tech_run folder show "${INSTALL_WIN}Graphics"
+  tech_expect "show of a folder" 1 || return 1
+  [ "$TECH_ERR" = "settingsdb: Cannot open \"${INSTALL_WIN}Graphics\": it is a folder, not a file" ] ||
+    fail "show of a folder said [$TECH_ERR]" || return 1
+  (cd "$WINEPREFIX/drive_c" && WINEDEBUG=-all wine cmd /c attrib +r "$TECH_DB_WIN") >/dev/null 2>&1
+  sum=$(sha1sum <"$db")
+  local read_only="it is read-only (its read-only attribute is set). Clear the attribute (in the file's Properties, or with attrib -r \"$TECH_DB_WIN\") and try again"
+  tech_run read-only set "$TECH_DB_WIN" 'CDPath=E:\'
+  tech_expect "set of a read-only file" 1 || return 1
+  [ "$TECH_ERR" = "settingsdb: Cannot open \"$TECH_DB_WIN\" for writing: $read_only" ] ||
+    fail "set of a read-only file said [$TECH_ERR]" || return 1
+
+  e2e_launch technician-read-only
+  [ -n "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ] || fail "no launcher window within 30s; $(e2e_describe_screen)" || return 1
+  e2e_wait_menu technician-read-only-menu 15 || return 1
+  # shellcheck disable=SC2086
+  e2e_click_design ${SUBJECT_RECT[Maths]}
+  local text traced
+  text=$(e2e_wait_message_containing 'is read-only' 20) || fail "no box saying the file is read-only; $(e2e_describe_screen)" || return 1
+  traced=$(sed 's/\\/\\\\/g; s/"/\\"/g' <<<"Cannot open \"$TECH_DB_WIN\" for writing: $read_only")
+  [ "$text" = "L\"$traced\"" ] || fail "the launcher's box says $text" || return 1
+  e2e_confirm_message || fail "the box could not be closed" || return 1
+  e2e_wait_exit 20 || fail "the launcher still runs 20s after its box; $(e2e_describe_screen)" || return 1
+  [ "$LAUNCH_RC" = 1 ] || fail "the launcher ended with exit code $LAUNCH_RC after its box, expected 1" || return 1
+  [ "$(sha1sum <"$db")" = "$sum" ] || fail "the read-only file was changed" || return 1
+  [ ! -s "$INSTALL_DIR/intro-started.log" ] || fail "the intro program was started" || return 1
+}
+
 scenario_technician() {
   run_test "technician: settingsdb.exe shows, sets and checks the installed Variables.dor" tech_installed
   run_test "technician: values and a folder outside the ANSI code page, to a pipe and to a console" tech_unicode
+  run_test "technician: a folder and a read-only Variables.dor are named as such by settingsdb.exe and the launcher" tech_read_only
 }
