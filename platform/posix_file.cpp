@@ -102,7 +102,7 @@ std::unique_ptr<RandomAccessFile> openNativeFile(const std::string& path, FileAc
     if (access == FileAccess::ReadWrite && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int saved = errno;
         ::close(fd);
-        if (saved == EWOULDBLOCK) throw FileInUse("Cannot open " + platform::quoted(path) + ": the database is in use by another program");
+        if (saved == EWOULDBLOCK) throw FileInUse("Cannot open " + platform::quoted(path) + ": the database is in use by another program", path);
         throw Error(describe("Cannot lock", path, saved));
     }
     return std::make_unique<PosixFile>(fd, path, false);
@@ -110,6 +110,7 @@ std::unique_ptr<RandomAccessFile> openNativeFile(const std::string& path, FileAc
 
 std::unique_ptr<RandomAccessFile> createNativeFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 && errno == EEXIST) throw FileExists(describe("Cannot create", path, errno));
     if (fd < 0) throw Error(describe("Cannot create", path, errno));
     return std::make_unique<PosixFile>(fd, path, true);
 }

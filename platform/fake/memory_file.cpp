@@ -58,9 +58,20 @@ FaultPlan& FaultPlan::keepOpen(int openings) {
     return *this;
 }
 
+FaultPlan& FaultPlan::keepOpenExclusively(int openings) {
+    keepOpen(openings);
+    exclusive_ = true;
+    return *this;
+}
+
+FaultPlan& FaultPlan::removalWaits() {
+    removalWaits_ = true;
+    return *this;
+}
+
 FaultPlan& FaultPlan::letGo() {
     keptOpen_ = 0;
-    heldOpen_ = false;
+    heldOpen_ = exclusive_ = removalWaits_ = false;
     return *this;
 }
 
@@ -74,7 +85,7 @@ FaultPlan& FaultPlan::stopFrom(int nth, std::size_t keep) {
 FaultPlan& FaultPlan::clear() {
     readFault_ = writeFault_ = tearFault_ = corruptFault_ = flushFault_ = stopFault_ = 0;
     keptOpen_ = 0;
-    heldOpen_ = stopped_ = false;
+    heldOpen_ = stopped_ = exclusive_ = removalWaits_ = false;
     return *this;
 }
 
@@ -110,13 +121,15 @@ MemoryFile::MemoryFile(std::shared_ptr<FileBytes> bytes, std::string path, bool 
 std::unique_ptr<MemoryFile> MemoryFile::open(std::shared_ptr<FileBytes> bytes, std::string path,
                                              platform::FileAccess access, std::shared_ptr<FaultPlan> faults) {
     ++faults->openings;
+    if (faults->onOpen) faults->onOpen(access);
     const bool writable = access == platform::FileAccess::ReadWrite;
-    if (writable && (faults->heldOpen_ || faults->keptOpen_ != 0)) {
+    const bool held = faults->heldOpen_ || faults->keptOpen_ != 0;
+    if (held && (writable || faults->exclusive_)) {
         faults->heldOpen_ = false;
-        if (faults->keptOpen_ > 0) --faults->keptOpen_;
+        if (faults->keptOpen_ > 0 && --faults->keptOpen_ == 0) faults->exclusive_ = false;
         ++faults->refusedInUse;
         ++faults->faultsFired;
-        throw platform::FileInUse("Cannot open " + platform::quoted(path) + ": the file is in use by another program");
+        throw platform::FileInUse("Cannot open " + platform::quoted(path) + ": the file is in use by another program", path);
     }
     return std::unique_ptr<MemoryFile>(new MemoryFile(std::move(bytes), std::move(path), writable, std::move(faults)));
 }
