@@ -152,21 +152,29 @@ void MemoryFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t n
     const bool tear = FaultPlan::due(faults_->tearFault_);
     const bool corrupt = FaultPlan::due(faults_->corruptFault_);
     bool firstStopped = false;
-    const bool stopped = faults_->stops({FileChange::Kind::Write, path_, offset, n}, firstStopped);
-    if (!writable_) throw platform::Error("Cannot write " + platform::quoted(path_) + ": Access is denied");
     const auto* in = static_cast<const std::uint8_t*>(buffer);
+    const bool stopped = faults_->stops({FileChange::Kind::Write, path_, offset, n, {}}, firstStopped);
+    // What the write stored, as the recorded change keeps it.
+    const auto stored = [&](std::size_t kept) {
+        if (faults_->recording_) faults_->changes.back().bytes.assign(in, in + kept);
+        store(offset, in, kept);
+    };
+    if (!writable_) throw platform::Error("Cannot write " + platform::quoted(path_) + ": Access is denied");
     if (stopped) {
-        if (firstStopped) store(offset, in, std::min(n, faults_->stopKeep_));
+        if (firstStopped) stored(std::min(n, faults_->stopKeep_));
         throw platform::Error("Cannot write " + platform::quoted(path_) + ": " + kDeviceError);
     }
     if (fail || tear || corrupt) ++faults_->faultsFired;
     if (fail) throw platform::Error("Cannot write " + platform::quoted(path_) + ": " + kDeviceError);
     if (tear) {
-        store(offset, in, std::min(n, faults_->tearKeep_.value_or(n / 2)));
+        stored(std::min(n, faults_->tearKeep_.value_or(n / 2)));
         throw platform::Error("Cannot write " + platform::quoted(path_) + ": " + kDiskFull);
     }
-    store(offset, in, n);
-    if (corrupt && n > 0) (*bytes_)[offset + n - 1] ^= 0xFF;
+    stored(n);
+    if (corrupt && n > 0) {
+        (*bytes_)[offset + n - 1] ^= 0xFF;
+        if (faults_->recording_) faults_->changes.back().bytes.back() ^= 0xFF;
+    }
 }
 
 void MemoryFile::store(std::uint64_t offset, const std::uint8_t* in, std::size_t n) {

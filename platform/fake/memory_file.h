@@ -24,6 +24,7 @@ struct FileChange {
     std::string path;
     std::uint64_t offset = 0;  // of a write
     std::size_t size = 0;      // of a write
+    std::vector<std::uint8_t> bytes = {};  // what a write stored, where the plan records changes
 };
 
 // The faults armed on one file (or on several, sharing a plan as files on one disk do) and what
