@@ -419,6 +419,21 @@ TEST(SettingsOnJet, AHeldFileMetAtAnyStepOfEitherWriteEndsWithTheChoiceRecordedO
                 }
 }
 
+// A course program that closed after the launcher read the record may have written it elsewhere
+// on its page: the hand-off reads it again and records the choice over it, without a word.
+TEST(SettingsOnJet, ARecordMovedSinceItWasReadIsReadAgainAndWritten) {
+    JetLaunch run(jet::Version::Jet3, false, kColumnsAndOneOfAnotherProgram);
+    ASSERT_FALSE(run.launch.start());
+    holderWrites(run.machine, HolderWrite::RowMoved);
+    EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 0);
+    EXPECT_TRUE(run.machine.messages.empty());
+    auto record = readRecord(run.machine, kPassword);
+    EXPECT_EQ(record["Practicetype"], "Ma");
+    EXPECT_EQ(record["LastUser"], "holder");
+    EXPECT_EQ(run.machine.faults(kDatabase).writes, 1);
+    EXPECT_EQ(run.machine.programStarts.size(), 1u);
+}
+
 namespace {
 
 const std::string kJournal = kDatabase + "-journal";
