@@ -78,7 +78,7 @@ void FrmTavSci32::showDrivePicker() {
 
 void FrmTavSci32::CDDriveOKClick() {
     if (busy_ > 0) return;
-    Busy busy(*this);
+    Busy busy(*this, true);
     window_->setMousePointer(platform::MousePointer::Hourglass);
     const std::string chosen = DrvList_->drive();
     TextCDDrive_->setText(chosen);

@@ -125,7 +125,7 @@ void FrmTavSci32::Timer1Tick() {
     // and boxes of discovery only to drop its ticks.
     Timer1_->setEnabled(false);
     if (config_.downloadEdition == app::kFalse) {
-        Busy busy(*this);
+        Busy busy(*this, true);
         CheckCDDrive();
     }
     window_->setMousePointer(MousePointer::Arrow);

@@ -51,16 +51,19 @@ private:
 
     // While the window works on what the user must wait for (the drives probed, the record written
     // while another program may hold it), its buttons take no click, whoever sends it (a screen
-    // reader's or speech recognition's too), and say they are unavailable.
+    // reader's or speech recognition's too), and, once there is a wait, say they are unavailable.
     class Busy {
     public:
-        explicit Busy(FrmTavSci32& window);
+        // `waits`: a wait begins at once; otherwise only if waitBegins() says so.
+        Busy(FrmTavSci32& window, bool waits);
         ~Busy();
         Busy(const Busy&) = delete;
         Busy& operator=(const Busy&) = delete;
+        void waitBegins();
 
     private:
         FrmTavSci32& window_;
+        bool waiting_ = false;
     };
     void setButtonsEnabled(bool enabled);
 
@@ -87,6 +90,7 @@ private:
     cd::CdLocation cdLocation_;
     unsigned driveListRound_ = 0;  // each filling of the drive list; late labels of an earlier one are dropped
     int busy_ = 0;                 // Busy scopes open
+    int waiting_ = 0;              // ... of which waiting, with the buttons disabled
     // Another program held the settings file since the record was read: it may have written it.
     bool recordStale_ = false;
 };

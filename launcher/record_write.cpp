@@ -32,12 +32,21 @@ std::string journalInUseMessage(const std::string& journalPath) {
            "then click Retry.";
 }
 
-FrmTavSci32::Busy::Busy(FrmTavSci32& window) : window_(window) {
-    if (window_.busy_++ == 0) window_.setButtonsEnabled(false);
+FrmTavSci32::Busy::Busy(FrmTavSci32& window, bool waits) : window_(window) {
+    ++window_.busy_;
+    if (waits) waitBegins();
 }
 
 FrmTavSci32::Busy::~Busy() {
-    if (--window_.busy_ == 0) window_.setButtonsEnabled(true);
+    --window_.busy_;
+    if (waiting_ && --window_.waiting_ == 0) window_.setButtonsEnabled(true);
+}
+
+void FrmTavSci32::Busy::waitBegins() {
+    if (waiting_) return;
+    waiting_ = true;
+    // Disabled only for a wait: a write that goes through at once leaves them as they are.
+    if (window_.waiting_++ == 0) window_.setButtonsEnabled(false);
 }
 
 void FrmTavSci32::setButtonsEnabled(bool enabled) {
@@ -48,7 +57,7 @@ void FrmTavSci32::setButtonsEnabled(bool enabled) {
 bool FrmTavSci32::writeRecord(settings::Writer writer, const settings::ColumnValues& columns) {
     platform::Platform& machine = context_.platform;
     const std::string database = config_.installDir + settings::kDatabaseFile;
-    Busy busy(*this);
+    Busy busy(*this, false);
     int movedRowReads = 0;
     for (;;) {
         std::string held;  // the file another program holds
@@ -67,6 +76,7 @@ bool FrmTavSci32::writeRecord(settings::Writer writer, const settings::ColumnVal
                 // written under it, the file would be overwritten with what it holds.
                 recordStale_ = true;
                 held = e.path();
+                busy.waitBegins();
             } catch (const settings::RecordMoved&) {
                 // Written by another program since it was read, though no longer held: read again.
                 if (++movedRowReads > kMostReadsOfAMovedRow) throw;
