@@ -153,6 +153,24 @@ ControlSet::Visibility ControlSet::setVisible(Id id, bool visible, bool focused)
     return result;
 }
 
+ControlSet::Enabling ControlSet::setEnabled(Id id, bool enabled, bool focused, bool focusOnWindow) {
+    Control& c = controls_[id];
+    Enabling result;
+    if (c.enabled == enabled) return result;
+    c.enabled = enabled;
+    if (!enabled) {
+        if (focused) {
+            result.focusWindow = true;
+            focusBeforeDisabled_ = id;
+        }
+        return result;
+    }
+    if (focusBeforeDisabled_ != id) return result;
+    focusBeforeDisabled_.reset();
+    if (focusOnWindow && c.visible && !minimised_) result.focus = id;
+    return result;
+}
+
 bool ControlSet::askFirstFocus(bool focusOnWindow) {
     // Settled once the core is done showing and hiding: the first control then is the first in tab
     // order of all that are up, not the first one shown.
@@ -166,7 +184,7 @@ std::optional<ControlSet::Id> ControlSet::firstFocus(bool focusOnWindow) {
     if (!focusOnWindow || minimised_) return std::nullopt;
     for (Id id : tabOrder()) {
         const Control& c = controls_[id];
-        if (c.takesFocus && c.visible) return id;
+        if (c.takesFocus && c.visible && c.enabled) return id;
     }
     return std::nullopt;
 }
@@ -179,7 +197,7 @@ ControlSet::Activation ControlSet::activated(bool minimised) {
     minimised_ = minimised;
     Activation activation;
     if (!navigates_ || minimised) return activation;
-    if (savedFocus_ && controls_[*savedFocus_].visible)
+    if (savedFocus_ && controls_[*savedFocus_].visible && controls_[*savedFocus_].enabled)
         activation.control = savedFocus_;
     else
         activation.focusWindow = true;

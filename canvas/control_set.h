@@ -93,6 +93,20 @@ public:
     // button is no longer under the pointer.
     Visibility setVisible(Id control, bool visible, bool focused);
 
+    // --- enabled or not ---
+    bool enabled(Id control) const { return controls_[control].enabled; }
+    struct Enabling {
+        // The control had the keyboard focus and was disabled: the window takes it meanwhile.
+        bool focusWindow = false;
+        // Enabled again: the control takes back the focus its disabling gave the window. Otherwise
+        // an enabled control asks, as one shown does, for the first control to take the focus.
+        std::optional<Id> focus;
+    };
+    // The core enables or disables a control: a disabled one takes no clicks and no focus, and
+    // says so to accessibility clients. `focused`: it has the keyboard focus; `focusOnWindow`:
+    // the window itself has it.
+    Enabling setEnabled(Id control, bool enabled, bool focused, bool focusOnWindow);
+
     // --- the keyboard focus ---
     // A control came up or went, or the window got the focus itself: true when the backend should
     // post itself a request to give the first control the focus, once the core is done showing
@@ -100,7 +114,7 @@ public:
     // and none while the window is minimised.
     bool askFirstFocus(bool focusOnWindow);
     // The request arrives: the control to give the focus, as a form gives its first control the
-    // focus: the first in tab order that is made, up and a Tab stop. None when the focus moved
+    // focus: the first in tab order that is made, up, enabled and a Tab stop. None when the focus moved
     // elsewhere meanwhile, or the window was minimised.
     std::optional<Id> firstFocus(bool focusOnWindow);
     // The window is deactivated with the focus inside it: on `focused`, or on something of the
@@ -144,6 +158,7 @@ private:
         bool placePending = false;
         bool selected = false;
         bool hovered = false;
+        bool enabled = true;
     };
     std::optional<Move> relayout(Id control, bool onScreen);
 
@@ -153,6 +168,7 @@ private:
     bool stackPending_ = false;
     bool focusRequested_ = false;
     std::optional<Id> savedFocus_;
+    std::optional<Id> focusBeforeDisabled_;
     bool minimised_ = false;
     int backgroundWidth_ = 0, backgroundHeight_ = 0;
     unsigned background_ = 0;  // counts the pictures given

@@ -42,7 +42,8 @@ void CdLocation::rescanUntilSettled(PassOutcome outcome) {
 
 CdLocation::PassOutcome CdLocation::discoveryPass() {
     const std::string marker = termMarker(config_.levelSelected, '1');
-    for (const platform::DriveInfo& drive : machine_.drives()) {
+    for (const platform::DriveInfo& drive : platform::runAside<std::vector<platform::DriveInfo>>(
+             machine_, [&machine = machine_] { return machine.drives(); })) {
         if (!drive.cdrom()) continue;
         const std::string letter(1, drive.letter);
         try {

@@ -45,6 +45,12 @@ void commitPage(Pager& pager, std::uint32_t number, const Bytes& image, const st
     if (journal) {
         try {
             journal->record(pager, {{number, old, image}});
+        } catch (const platform::FileInUse& e) {
+            // Another program is looking at the journal's file: nothing was written, and a later
+            // try may pass.
+            throw platform::FileInUse("Cannot write " + what + ": recording it in the journal failed (" + e.what() +
+                                          "); nothing was written",
+                                      e.path());
         } catch (const platform::Error& e) {
             fail("Cannot write " + what + ": recording it in the journal failed (" + e.what() + "); nothing was written");
         }

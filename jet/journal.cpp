@@ -11,8 +11,6 @@ namespace jet {
 
 namespace {
 
-// Sectors of the disks the file may lie on: a power cut leaves each one old or new.
-constexpr std::size_t kSector = 512;
 // No commit journals more than a few pages; anything longer is not one of ours.
 constexpr std::uint64_t kLargestJournal = 16u << 20;
 
@@ -29,30 +27,15 @@ FileIdentity identify(platform::RandomAccessFile& file, std::uint32_t pageSize, 
     return id;
 }
 
-bool sameBytes(const Bytes& a, std::size_t from, std::size_t n, const Bytes& b) {
-    return std::equal(a.begin() + static_cast<std::ptrdiff_t>(from), a.begin() + static_cast<std::ptrdiff_t>(from + n),
-                      b.begin() + static_cast<std::ptrdiff_t>(from));
-}
-
-// The n bytes at `at` are `a`'s up to some byte and `b`'s after it.
-bool cutBetween(const Bytes& now, std::size_t at, std::size_t n, const Bytes& a, const Bytes& b) {
-    const auto from = now.begin() + static_cast<std::ptrdiff_t>(at);
-    const std::size_t cut = static_cast<std::size_t>(std::mismatch(from, from + static_cast<std::ptrdiff_t>(n), a.begin() + static_cast<std::ptrdiff_t>(at)).first - now.begin());
-    return sameBytes(now, cut, at + n - cut, b);
-}
-
-// What our writes of the two images can leave: a power cut leaves each sector whole, old or new,
-// and a write the system cut short (a full disk) stops inside one sector.
+// What our writes of the two images can leave: a power cut leaves each sector whole, old or new;
+// a write the system cut short stops inside one; and a put-back cut short in its turn leaves the
+// old image again up to some byte. However often that happens, each byte is the old image's or
+// the new one's; a byte that is neither was written by another program.
 PageState classify(const Bytes& now, const JournalPage& p) {
     if (now == p.newImage) return PageState::New;
     if (now == p.oldImage) return PageState::Old;
-    int cutSectors = 0;
-    for (std::size_t at = 0; at < now.size(); at += kSector) {
-        const std::size_t n = std::min(kSector, now.size() - at);
-        if (sameBytes(now, at, n, p.oldImage) || sameBytes(now, at, n, p.newImage)) continue;
-        const bool cut = cutBetween(now, at, n, p.newImage, p.oldImage) || cutBetween(now, at, n, p.oldImage, p.newImage);
-        if (!cut || ++cutSectors > 1) return PageState::Other;
-    }
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (now[i] != p.oldImage[i] && now[i] != p.newImage[i]) return PageState::Other;
     return PageState::Torn;
 }
 
@@ -130,7 +113,12 @@ Journal::Journal(platform::FileSystem& files, std::string databasePath)
 
 void Journal::record(Pager& pager, const std::vector<JournalPage>& pages) {
     const Bytes bytes = encodeJournal({pager.pageSize(), identify(pager.file(), pager.pageSize(), databasePath_), pages});
-    auto file = files_.createFile(path_);
+    std::unique_ptr<platform::RandomAccessFile> file;
+    try {
+        file = files_.createFile(path_);
+    } catch (const platform::FileExists&) {
+        nameTaken();
+    }
     try {
         file->writeAt(0, bytes.data(), bytes.size());
         file->flush();
@@ -145,10 +133,26 @@ void Journal::record(Pager& pager, const std::vector<JournalPage>& pages) {
     }
 }
 
-std::optional<std::string> Journal::discard() {
+void Journal::nameTaken() {
+    // Settling, just before, found no journal there or could not remove the one it found.
+    try {
+        files_.openFile(path_, platform::FileAccess::Read);
+    } catch (const platform::FileInUse&) {
+        throw;  // another program is looking at the last journal: it passes once that program lets go
+    } catch (const platform::FileNotFound&) {
+        throw platform::Error(platform::quoted(path_) + ", where the journal goes, is taken by something that is not a file "
+                              "(a link that leads nowhere, say); it must be removed");
+    }
+    throw platform::Error("the journal " + platform::quoted(path_) + " of an earlier write is still there and cannot be removed");
+}
+
+std::optional<std::string> Journal::discard(bool* inUse) {
     try {
         files_.removeFile(path_);
         files_.flushFolder(path_);
+    } catch (const platform::FileInUse& e) {
+        if (inUse) *inUse = true;
+        return std::string(e.what());
     } catch (const platform::Error& e) {
         return std::string(e.what());
     }
@@ -171,7 +175,9 @@ std::string Settlement::describe(bool done) const {
             }
     }
     s += "; ";
-    if (finding == Finding::Torn)
+    if (done && notFlushed)
+        s += "flushing the file failed (" + *notFlushed + "), so the journal stays, to be settled when the file is next opened for writing";
+    else if (finding == Finding::Torn)
         s += done ? "its old image was put back and the journal removed"
                   : "opening the file for writing will put the old image of " + pageList(putBack) + " back and remove the journal";
     else if (finding == Finding::Done || finding == Finding::NotBegun)
@@ -218,18 +224,23 @@ Settlement settleJournal(platform::FileSystem& files, const std::string& path, p
         } catch (const platform::Error& e) {
             failure = e.what();
         }
+        if (failure && putBack.empty()) {
+            // Nothing was put back, so nothing can have gone wrong with the file: it reads as it is,
+            // and the journal stays for a later opening to settle once flushing works.
+            s.notFlushed = failure;
+            return s;
+        }
         if (failure) {
             std::vector<std::uint32_t> numbers;
             for (const JournalPage* p : putBack) numbers.push_back(p->number);
-            const std::string what = numbers.empty() ? "flushing " + platform::quoted(path)
-                                                     : "putting back the old image of " + pageList(numbers) + " of " + platform::quoted(path);
-            throw CommitError("Settling the journal " + platform::quoted(s.journalPath) + " failed, " + what + ": " + *failure +
-                                  (numbers.empty() ? "" : ": the file may be damaged, and needs attention") +
-                                  "; the journal stays, to be settled when the file is next opened for writing",
-                              numbers.empty());
+            throw CommitError("Settling the journal " + platform::quoted(s.journalPath) + " failed, putting back the old image of " +
+                                  pageList(numbers) + " of " + platform::quoted(path) + ": " + *failure +
+                                  ": the file may be damaged, and needs attention; the journal stays, to be settled when the "
+                                  "file is next opened for writing",
+                              false);
         }
     }
-    s.notRemoved = Journal(files, path).discard();
+    s.notRemoved = Journal(files, path).discard(&s.notRemovedInUse);
     return s;
 }
 
@@ -237,6 +248,13 @@ WritableFile openForWriting(platform::FileSystem& files, const std::string& path
     WritableFile w;
     w.file = files.openFile(path, platform::FileAccess::ReadWrite);
     w.settled = settleJournal(files, path, *w.file);
+    // A commit records its pages in a journal of its own: not while the last one stays.
+    if (w.settled.notFlushed)
+        throw Error("Cannot write " + platform::quoted(path) + ": " + w.settled.describe(true) + "; nothing was written");
+    if (w.settled.notRemovedInUse)
+        throw platform::FileInUse("Cannot write " + platform::quoted(path) + ": the journal " + platform::quoted(w.settled.journalPath) +
+                                      " of the last write cannot be removed yet (" + *w.settled.notRemoved + "); nothing was written",
+                                  w.settled.journalPath);
     w.journal = std::make_unique<Journal>(files, path);
     return w;
 }

@@ -7,12 +7,11 @@
 // A journal still there was left by a commit that did not end. Settling it, before anything reads
 // the file, looks at each page it names:
 //   - the new image, or the old one: left as it is;
-//   - the old and the new image mixed: each 512-byte sector the old or the new one, as a power cut
-//     or a crash leaves a page, save at most one that is the one image up to some byte and the
-//     other after it, as a write the system cut short leaves it. Torn by our writes, it gets its
-//     old image back;
-//   - anything else: another program (a subject program, through its own engine) has written the
-//     page since, and it is never overwritten.
+//   - the old and the new image mixed, each byte the one or the other: what a power cut or a crash
+//     leaves (each 512-byte sector old or new), a write the system cut short, and a put-back of the
+//     old image cut short in its turn. Torn by our writes, it gets its old image back;
+//   - a byte that is neither: another program (a subject program, through its own engine) has
+//     written the page since, and it is never overwritten.
 // A journal that does not belong to the file (another name, size or header page), that is
 // incomplete (cut off before its own flush, so before the commit wrote anything), or that finds a
 // page written by another program is dropped without touching the file.
@@ -40,14 +39,19 @@ public:
 
     // Records the pages' old and new images with what identifies the file, in one write, and
     // flushes it (with its entry in the folder, where the system leaves that to the program).
-    // Throws platform::Error with the database file untouched; a journal it could not finish is
+    // Throws platform::Error with the database file untouched (FileInUse while another program
+    // holds the last journal, or its removal waits for one); a journal it could not finish is
     // removed again.
     void record(Pager& pager, const std::vector<JournalPage>& pages);
     // Removes the journal and flushes the folder, once the commit is confirmed or undone. Returns
     // what failed: a journal left behind finds its commit done or undone and is dropped later.
-    std::optional<std::string> discard();
+    // `inUse`: set when another program holding the journal refused the removal.
+    std::optional<std::string> discard(bool* inUse = nullptr);
 
 private:
+    // Something has the journal's name: throws what it is.
+    [[noreturn]] void nameTaken();
+
     platform::FileSystem& files_;
     std::string databasePath_;
     std::string path_;
@@ -72,6 +76,9 @@ struct Settlement {
     std::string why;  // Incomplete, OtherFile: what is wrong with the journal
     std::vector<std::pair<std::uint32_t, Page>> pages;
     std::optional<std::string> notRemoved;  // settled, but removing the journal failed: why
+    bool notRemovedInUse = false;           // ... because another program holds it
+    // Nothing to put back, but the file could not be flushed: the journal stays, and why.
+    std::optional<std::string> notFlushed;
 
     bool found() const { return finding != Finding::None; }
     // For a person: what was found, and what settling does (`done`: did).
@@ -88,11 +95,13 @@ Settlement inspectJournal(platform::FileSystem& files, const std::string& path, 
 // Settles the journal beside `path`, which `file` holds open for writing: puts back the old images
 // of torn pages and flushes the file, then removes the journal. Throws CommitError (not restored)
 // when putting back fails, keeping the journal for the next try; platform::Error when the journal
-// cannot be read.
+// cannot be read (FileInUse while another program holds it). A flush that fails where nothing was
+// put back keeps the journal too, and is no failure: the file reads as it is (notFlushed).
 Settlement settleJournal(platform::FileSystem& files, const std::string& path, platform::RandomAccessFile& file);
 
 // A database file open for writing with the journal its commits keep; opening settled what an
-// interrupted commit had left (`settled`).
+// interrupted commit had left (`settled`), and throws Error when a journal it could not settle
+// stays.
 struct WritableFile {
     std::unique_ptr<platform::RandomAccessFile> file;
     std::unique_ptr<Journal> journal;

@@ -6,6 +6,7 @@
 
 #include "app/app_title.h"
 #include "launcher/launcher_window.h"
+#include "platform/aside.h"
 #include "settings/settings_record.h"
 
 namespace launcher {
@@ -35,7 +36,8 @@ void FrmTavSci32::fillDriveList() {
         bool listed = false;
     };
     auto labels = std::make_shared<Labels>();
-    const std::vector<platform::DriveInfo> drives = machine.drives();
+    const std::vector<platform::DriveInfo> drives =
+        platform::runAside<std::vector<platform::DriveInfo>>(machine, [&machine] { return machine.drives(); });
     for (const platform::DriveInfo& drive : drives) labels->entries.push_back({drive.letter, ""});
     labels->answers.resize(drives.size());
     const unsigned round = ++driveListRound_;
@@ -75,6 +77,8 @@ void FrmTavSci32::showDrivePicker() {
 }
 
 void FrmTavSci32::CDDriveOKClick() {
+    if (busy_ > 0) return;
+    Busy busy(*this, true);
     window_->setMousePointer(platform::MousePointer::Hourglass);
     const std::string chosen = DrvList_->drive();
     TextCDDrive_->setText(chosen);

@@ -128,8 +128,14 @@ void FrmTavSci32::WinFullScrn() {
 
 void FrmTavSci32::ScreenChanged() {
     // A projector plugged in, a remote session at another size: the window covers the primary
-    // screen again and its design is laid out for the new size, as at load.
-    WinFullScrn();
+    // screen again and its design is laid out for the new size, as at load. Only the window the
+    // user works with comes to the front: under a box of its own it would take the keyboard from
+    // the box, and behind another program it would jump in front of it.
+    if (window_->inForeground()) {
+        WinFullScrn();
+        return;
+    }
+    window_->moveAndSize(0, 0, context_.platform.screenWidth(), context_.platform.screenHeight());
 }
 
 void FrmTavSci32::Timer0Tick() {
@@ -140,7 +146,13 @@ void FrmTavSci32::Timer0Tick() {
 }
 
 void FrmTavSci32::Timer1Tick() {
-    if (config_.downloadEdition == app::kFalse) CheckCDDrive();
+    // It fires once: off at once, rather than waking the program every millisecond of the probes
+    // and boxes of discovery only to drop its ticks.
+    Timer1_->setEnabled(false);
+    if (config_.downloadEdition == app::kFalse) {
+        Busy busy(*this, true);
+        CheckCDDrive();
+    }
     window_->setMousePointer(MousePointer::Arrow);
     Timer1_->setEnabled(false);
     window_->setMousePointer(MousePointer::Arrow);

@@ -51,9 +51,28 @@ private:
     void WaitAboutOneSecond();
     void ScreenChanged();
     // Writes the settings record with the writer's sequence. While another program holds the file
-    // it tries again, quietly for a moment, then asking the user to close that program: true once
-    // written, false when the user gave up (the record as it was).
+    // (or its journal) it tries again, quietly for a moment, then asking the user to close that
+    // program, each time reading the record again and putting the writer's columns over it: true
+    // once written, false when the user gave up (the record as it was).
     bool writeRecord(settings::Writer writer, const settings::ColumnValues& columns);
+
+    // While the window works on what the user must wait for (the drives probed, the record written
+    // while another program may hold it), its buttons take no click, whoever sends it (a screen
+    // reader's or speech recognition's too), and, once there is a wait, say they are unavailable.
+    class Busy {
+    public:
+        // `waits`: a wait begins at once; otherwise only if waitBegins() says so.
+        Busy(FrmTavSci32& window, bool waits);
+        ~Busy();
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+        void waitBegins();
+
+    private:
+        FrmTavSci32& window_;
+        bool waiting_ = false;
+    };
+    void setButtonsEnabled(bool enabled);
 
     // cd::CdLocationHost
     void layOutMenu() override { SelectSubject(); }
@@ -77,6 +96,10 @@ private:
     std::unique_ptr<settings::DataSource> Variables_;
     cd::CdLocation cdLocation_;
     unsigned driveListRound_ = 0;  // each filling of the drive list; late labels of an earlier one are dropped
+    int busy_ = 0;                 // Busy scopes open
+    int waiting_ = 0;              // ... of which waiting, with the buttons disabled
+    // Another program held the settings file since the record was read: it may have written it.
+    bool recordStale_ = false;
 };
 
 // The level's numeric value; a level that is not a number is an error naming it.
@@ -87,5 +110,8 @@ std::string captionPrefix(const std::string& levelSelected, const std::string& p
 
 // What the user is asked while another program holds the settings file at `path`.
 std::string fileInUseMessage(const std::string& path);
+// ... and while another program holds its journal at `journalPath` (an antivirus or indexing
+// service looking at the new file).
+std::string journalInUseMessage(const std::string& journalPath);
 
 }  // namespace launcher

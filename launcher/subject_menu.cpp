@@ -35,6 +35,9 @@ void FrmTavSci32::MenuPainted() {
 }
 
 void FrmTavSci32::SubjectClick(SubjectIndex clicked) {
+    // One hand-off per click: a click that reaches the button while the window waits (sent by an
+    // accessibility client, which nothing holds back) is not taken.
+    if (busy_ > 0) return;
     window_->setMousePointer(platform::MousePointer::Hourglass);
     config_.subject = std::string(kSubjects[clicked].subject);
     config_.practiceType = std::string(kSubjects[clicked].practiceType);

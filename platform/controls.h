@@ -41,6 +41,9 @@ public:
     virtual void setAltPicture(Picture picture) = 0;
     virtual void setSelPicture(Picture picture) = 0;
     virtual void setSelected(bool selected) = 0;
+    // A disabled button looks the same, takes no clicks and is announced as unavailable.
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool enabled() const = 0;
     virtual void setLeft(float twips) = 0;
     virtual void setTop(float twips) = 0;
     virtual float left() const = 0;

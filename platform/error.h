@@ -2,6 +2,7 @@
 // The one error type that crosses the platform boundary: what failed and on what.
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -10,8 +11,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The file is held open by another program in a way that forbids our access (sharing violation).
+// The file is held open by another program in a way that forbids our access (a sharing violation,
+// or a removal that waits for another program to let go of it). `path()` is the file's, so that a
+// caller tells which of its files is held.
 class FileInUse : public Error {
+public:
+    explicit FileInUse(const std::string& message, std::string path = {}) : Error(message), path_(std::move(path)) {}
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Creating a file failed because something already has its name.
+class FileExists : public Error {
 public:
     using Error::Error;
 };

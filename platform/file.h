@@ -31,14 +31,18 @@ enum class FileAccess {
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    // Throws FileNotFound when there is no such file, FileInUse on a sharing violation, else Error.
+    // Throws FileNotFound when there is no such file, FileInUse on a sharing violation or while the
+    // file's removal waits for another program to let go of it, else Error.
     virtual std::unique_ptr<RandomAccessFile> openFile(const std::string& path, FileAccess access) = 0;
     // The same, but null when there is no such file: for asking whether there is one (a journal left
     // behind), where "no" is the usual answer and must cost no exception.
     virtual std::unique_ptr<RandomAccessFile> openFileIfExists(const std::string& path, FileAccess access) = 0;
-    // A new file for reading and writing; never replaces one (as createNativeFile).
+    // A new file for reading and writing; never replaces one (as createNativeFile): FileExists when
+    // something has the name, FileInUse while a file of that name waits to be removed.
     virtual std::unique_ptr<RandomAccessFile> createFile(const std::string& path) = 0;
-    // Removes a file no one holds open; false when there was none. Throws Error naming it.
+    // Removes a file; false when there was none. A file another program holds open and lets be
+    // removed goes once that program lets go. Throws FileInUse when another program's handle
+    // forbids the removal, else Error naming it.
     virtual bool removeFile(const std::string& path) = 0;
     // Makes the files created and removed in the folder of the file `path` durable, where the system
     // leaves that to the program (POSIX: fsync of the folder). Throws Error.
@@ -53,7 +57,7 @@ std::unique_ptr<RandomAccessFile> openNativeFile(const std::string& path, FileAc
 std::unique_ptr<RandomAccessFile> openNativeFileIfExists(const std::string& path, FileAccess access);
 
 // Creates a new file there, for reading and writing. Never replaces a file: a path that exists
-// fails, with the system's reason, as does any other failure. Its flush also makes the new entry in
+// fails with FileExists, any other failure with the system's reason. Its flush also makes the new entry in
 // its folder durable where the system leaves that to the program (POSIX).
 std::unique_ptr<RandomAccessFile> createNativeFile(const std::string& path);
 

@@ -27,7 +27,9 @@ public:
     // hidden and system files and folders do not. Returns the file's own name as stored,
     // or "" when nothing matches. Throws Error when the drive or folder cannot be read.
     virtual std::string matchNormalFile(const std::string& path) = 0;
-    // The machine's drives in enumeration order. Asks no drive anything.
+    // The machine's drives in enumeration order, with their types. Telling a drive's type may
+    // open its root folder, which on a network drive whose server is gone keeps the caller waiting
+    // until the network gives up: call it aside (platform::runAside).
     virtual std::vector<DriveInfo> drives() = 0;
     // The drive's volume label; "" when it has none or does not answer. The caller waits for the
     // drive: a network drive whose server is gone or a disc spinning up can take seconds.

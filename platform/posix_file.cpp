@@ -118,7 +118,7 @@ std::unique_ptr<RandomAccessFile> openNativeFileIfExists(const std::string& path
     if (access == FileAccess::ReadWrite && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int saved = errno;
         ::close(fd);
-        if (saved == EWOULDBLOCK) throw FileInUse("Cannot open " + platform::quoted(path) + ": the database is in use by another program");
+        if (saved == EWOULDBLOCK) throw FileInUse("Cannot open " + platform::quoted(path) + ": the database is in use by another program", path);
         throw Error(describe("Cannot lock", path, saved));
     }
     return std::make_unique<PosixFile>(fd, path, false);
@@ -126,14 +126,15 @@ std::unique_ptr<RandomAccessFile> openNativeFileIfExists(const std::string& path
 
 std::unique_ptr<RandomAccessFile> createNativeFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0 && errno == EISDIR) throw Error("Cannot create " + platform::quoted(path) + ": it is a folder");
-    if (fd < 0 && errno == EEXIST) {
+    if (fd < 0) {
+        const int error = errno;  // read before anything else may set it
         struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            throw Error("Cannot create " + platform::quoted(path) + ": it is a folder");
-        throw Error("Cannot create " + platform::quoted(path) + ": a file of that name exists already, and is never replaced");
+        if (error == EISDIR || (error == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+            throw FileExists("Cannot create " + platform::quoted(path) + ": it is a folder");
+        if (error == EEXIST)
+            throw FileExists("Cannot create " + platform::quoted(path) + ": a file of that name exists already, and is never replaced");
+        throw Error(describe("Cannot create", path, error));
     }
-    if (fd < 0) throw Error(describe("Cannot create", path, errno));
     return std::make_unique<PosixFile>(fd, path, true);
 }
 

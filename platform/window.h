@@ -42,6 +42,12 @@ public:
     // Moves and sizes the window in pixels, puts it at the top of the z-order and shows it
     // (SetWindowPos with HWND_TOP and SWP_SHOWWINDOW).
     virtual void placeOnTop(int x, int y, int width, int height) = 0;
+    // Moves and sizes the window in pixels and nothing else: its z-order, activation and
+    // visibility stay as they are. A minimised window stays so, and comes back there.
+    virtual void moveAndSize(int x, int y, int width, int height) = 0;
+    // The window is the one the user works with: in the foreground, and enabled (no box of its
+    // own over it).
+    virtual bool inForeground() const = 0;
     // Draws what changed on the window and its controls at once, without waiting for the event
     // loop; no other event runs meanwhile.
     virtual void repaintNow() = 0;

@@ -4,9 +4,18 @@
 #include <memory>
 #include <string>
 
+#include "platform/error.h"
+
 namespace platform { class Platform; }
 
 namespace settings {
+
+// Update found the current row no longer the table's first (another program wrote the table since
+// the last Refresh, and moved the row): nothing was written.
+class RecordMoved : public platform::Error {
+public:
+    using platform::Error::Error;
+};
 
 class Field {
 public:
@@ -21,7 +30,8 @@ public:
     virtual void Edit() = 0;
     // The column of that name (case-insensitive); throws platform::Error naming it when missing.
     virtual Field& Fields(const std::string& column) = 0;
-    // Commits every value set since Edit at once; throws platform::Error and writes nothing on failure.
+    // Commits every value set since Edit at once; throws platform::Error and writes nothing on
+    // failure (RecordMoved when the row moved since it was read).
     virtual void Update() = 0;
     // The current row's value of a column, as the bound text boxes show it ("" for NULL).
     virtual std::string Value(const std::string& column) = 0;
@@ -37,7 +47,8 @@ public:
     std::string RecordSource;
 
     // (Re)opens the database and record source with the current properties and makes the first
-    // row current. An edit not yet committed is discarded. Throws platform::Error.
+    // row current. An edit not yet committed is discarded. Throws platform::Error, keeping the
+    // rows and the edit it held.
     virtual void Refresh() = 0;
     // The rows opened by the last Refresh; throws platform::Error before the first one.
     virtual settings::Recordset& Recordset() = 0;

@@ -59,9 +59,8 @@ public:
     explicit JetDataSource(platform::Platform& platform) : platform_(platform) {}
 
     void Refresh() override {
-        editing_ = false;
-        pending_.clear();
-        opened_.reset();
+        // What it holds is replaced only once the new read succeeded: a file another program has
+        // opened exclusively leaves the row read last, and the edit under way, as they were.
         Opened o{DatabaseName, passwordFrom(Connect), {}, {}, {}};
         if (jet::journalPending(platform_, o.path)) {
             try {
@@ -79,6 +78,8 @@ public:
         o.row = db.firstRow(o.table);
         o.values = valuesOf(db, o.table, o.row);
         opened_ = std::move(o);
+        editing_ = false;
+        pending_.clear();
     }
 
     settings::Recordset& Recordset() override {
@@ -113,8 +114,8 @@ public:
         jet::TableDef table = db.table(o.table.name);
         auto row = db.firstRow(table);
         if (!row || row->location != o.row->location)
-            throw platform::Error("The current record of table " + o.table.name + " in " + platform::quoted(o.path) +
-                                  " is no longer the first row; Refresh first");
+            throw RecordMoved("The current record of table " + o.table.name + " in " + platform::quoted(o.path) +
+                              " is no longer the first row; Refresh first");
         jet::FirstRow updated = [&] {
             try {
                 return db.update(table, *row, changes);

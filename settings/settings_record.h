@@ -23,8 +23,12 @@ enum class Writer {
 void openSettings(DataSource& source, const std::string& installDir, const std::string& password);
 
 // Edits the current row: sets the columns in the given order and commits them with one Update.
-// `password` is what the caller took from the launch settings just before.
+// `password` is what the caller took from the launch settings just before. `readAgain`: the record
+// is read again before the edit whatever the writer, as the file may have changed since it was
+// read (another program held it). Once the Update has committed, the write has succeeded: the
+// hand-off's read after it may fail (another program took the file meanwhile), and the data
+// source then keeps the row as the Update left it.
 void writeSettings(DataSource& source, Writer writer, const std::string& installDir, const std::string& password,
-                   const ColumnValues& columns);
+                   const ColumnValues& columns, bool readAgain = false);
 
 }  // namespace settings

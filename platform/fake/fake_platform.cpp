@@ -47,16 +47,39 @@ void FakePlatform::addPictureFile(const std::string& path, int width, int height
 }
 
 bool FakePlatform::removeFile(const std::string& path) {
-    faults(path).folderChange(FileChange::Kind::Remove, path);
+    FaultPlan& plan = faults(path);
+    if (plan.held() && find(path))
+        throw platform::FileInUse("Cannot remove " + platform::quoted(path) + ": the file is in use by another program", path);
+    plan.folderChange(FileChange::Kind::Remove, path);
+    if (plan.removalHeld()) {
+        auto it = files_.find(key(path));
+        if (it == files_.end()) return false;
+        it->second.removalPending = true;  // its name stays until the other program lets go
+        return true;
+    }
     pictures_.erase(key(path));
     return files_.erase(key(path)) > 0;
 }
 
 std::unique_ptr<platform::RandomAccessFile> FakePlatform::createFile(const std::string& path) {
+    if (removalPending(path))
+        throw platform::FileInUse("Cannot create " + platform::quoted(path) +
+                                      ": a file of that name is being removed, and another program still has it open",
+                                  path);
     faults(path).folderChange(FileChange::Kind::Create, path);
-    if (find(path)) throw platform::Error("Cannot create " + platform::quoted(path) + ": The file exists");
+    if (find(path)) throw platform::FileExists("Cannot create " + platform::quoted(path) + ": The file exists");
     addFile(path);
     return openFile(path, platform::FileAccess::ReadWrite);
+}
+
+bool FakePlatform::removalPending(const std::string& path) const {
+    auto it = files_.find(key(path));
+    return it != files_.end() && it->second.removalPending && removalHeld(it->first);
+}
+
+bool FakePlatform::removalHeld(const std::string& k) const {
+    auto plan = faults_.find(k);
+    return plan != faults_.end() && plan->second->removalHeld();
 }
 
 void FakePlatform::flushFolder(const std::string& path) { faults(path).folderChange(FileChange::Kind::FlushFolder, path); }
@@ -67,7 +90,10 @@ bool FakePlatform::exists(const std::string& path) const { return find(path) != 
 
 const FakePlatform::Entry* FakePlatform::find(const std::string& path) const {
     auto it = files_.find(key(path));
-    return it == files_.end() ? nullptr : &it->second;
+    if (it == files_.end()) return nullptr;
+    // Removed while another program held it: gone once that program let go.
+    if (it->second.removalPending && !removalHeld(it->first)) return nullptr;
+    return &it->second;
 }
 
 std::vector<std::uint8_t>& FakePlatform::fileBytes(const std::string& path) {
@@ -214,8 +240,12 @@ std::unique_ptr<platform::RandomAccessFile> FakePlatform::openFile(const std::st
 
 std::unique_ptr<platform::RandomAccessFile> FakePlatform::openFileIfExists(const std::string& path,
                                                                            platform::FileAccess access) {
+    if (removalPending(path))
+        throw platform::FileInUse("Cannot open " + platform::quoted(path) +
+                                      ": the file is being removed, and another program still has it open",
+                                  path);
     const Entry* entry = find(path);
-    if (entry == nullptr || entry->attributes.directory) return nullptr;
+    if (entry == nullptr || entry->attributes.directory || entry->attributes.link) return nullptr;
     return MemoryFile::open(entry->bytes, path, access, faultsFor(path));
 }
 

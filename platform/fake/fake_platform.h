@@ -21,6 +21,7 @@ struct FileAttributes {
     bool system = false;
     bool readOnly = false;
     bool directory = false;
+    bool link = false;  // a link that leads nowhere: opening it finds no file, yet its name is taken
 };
 
 struct MessageRecord {
@@ -139,8 +140,9 @@ public:
     bool folderExists(const std::string& path) override;
     std::string programFolder() override { return programFolder_; }
     platform::Picture loadPicture(const std::string& path) override;
-    // Files: throws FileNotFound for a path not added (or a folder); creating, removing and flushing
-    // a folder count as changes on the path's fault plan. removeFile also scripts the machine.
+    // Files: throws FileNotFound for a path not added (or a folder), FileExists when creating a name
+    // taken, FileInUse as the path's fault plan holds it; creating, removing and flushing a folder
+    // count as changes on the path's fault plan. removeFile also scripts the machine.
     std::unique_ptr<platform::RandomAccessFile> openFile(const std::string& path, platform::FileAccess access) override;
     std::unique_ptr<platform::RandomAccessFile> openFileIfExists(const std::string& path, platform::FileAccess access) override;
     std::unique_ptr<platform::RandomAccessFile> createFile(const std::string& path) override;
@@ -176,9 +178,13 @@ private:
         std::string storedPath;
         std::shared_ptr<FileBytes> bytes;
         FileAttributes attributes;
+        bool removalPending = false;  // removed, but another program still holds it (FaultPlan::removalWaits)
     };
     static std::string key(const std::string& path);
     const Entry* find(const std::string& path) const;
+    // Removed while another program still holds it: its name stays.
+    bool removalPending(const std::string& path) const;
+    bool removalHeld(const std::string& key) const;
     void checkDriveReady(const std::string& path) const;
     bool fireDueTimers();
     void processPending();

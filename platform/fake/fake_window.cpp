@@ -38,13 +38,22 @@ void FakeButton::setTop(float twips) { window_.moveControl(id, left(), twips); }
 float FakeButton::left() const { return window_.controls().design(id).left; }
 float FakeButton::top() const { return window_.controls().design(id).top; }
 
+void FakeButton::setEnabled(bool e) { window_.enableControl(id, e); }
+bool FakeButton::enabled() const { return window_.controls().enabled(id); }
+
 void FakeButton::click() {
     if (!visible() || !onClick) return;
     if (window_.platform().inputHeld()) {
         ++window_.platform().droppedInput;
         return;
     }
-    onClick();
+    if (enabled()) onClick();
+}
+
+void FakeButton::invoke() {
+    if (!visible() || !onClick) return;
+    std::function<void()> handler = onClick;
+    handler();
 }
 
 void FakeButton::hover(bool over) {
@@ -156,6 +165,11 @@ void FakeWindow::placeOnTop(int x, int y, int w, int h) {
     activate();  // moved to the top without SWP_NOACTIVATE
 }
 
+void FakeWindow::moveAndSize(int x, int y, int w, int h) {
+    placement = {x, y, w, h};
+    resize(w, h);
+}
+
 void FakeWindow::resize(int width, int height) {
     width_ = width;
     height_ = height;
@@ -191,6 +205,15 @@ void FakeWindow::showControl(Id id, bool visible) {
     const auto change = controls_.setVisible(id, visible, active_ && focus_ == id);
     if (change.focusWindow) focus_.reset();
     if (change.changed) controlShownOrHidden();
+}
+
+void FakeWindow::enableControl(Id id, bool enabled) {
+    const auto change = controls_.setEnabled(id, enabled, active_ && focus_ == id, active_ && !focus_);
+    if (change.focusWindow) focus_.reset();
+    if (change.focus)
+        focus_ = change.focus;
+    else if (enabled)
+        controlShownOrHidden();
 }
 
 void FakeWindow::controlShownOrHidden() {

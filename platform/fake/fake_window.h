@@ -39,14 +39,20 @@ public:
     void setAltPicture(platform::Picture p) override { altPicture = std::move(p); }
     void setSelPicture(platform::Picture p) override { selPicture = std::move(p); }
     void setSelected(bool s) override;
+    void setEnabled(bool e) override;
+    bool enabled() const override;
     void setLeft(float twips) override;
     void setTop(float twips) override;
     float left() const override;
     float top() const override;
 
-    // A user's press and release on the button; only a shown button can be clicked, and only while
-    // the machine takes the user's input.
+    // A user's press and release on the button; only a shown, enabled button can be clicked, and
+    // only while the machine takes the user's input.
     void click();
+    // An accessibility client invokes the button (BM_CLICK, as a screen reader, speech recognition
+    // or switch access sends it): it reaches a shown button's handler whatever holds the user's
+    // input back, and whether the button is enabled or not.
+    void invoke();
     // The pointer comes over the button (true) or leaves it; the user holds it down or lets go.
     void hover(bool over);
     void hold(bool down) { held_ = down; }
@@ -140,6 +146,8 @@ public:
     std::uintptr_t handle() const override { return reinterpret_cast<std::uintptr_t>(this); }
     void show() override;
     void placeOnTop(int x, int y, int w, int h) override;
+    void moveAndSize(int x, int y, int w, int h) override;
+    bool inForeground() const override { return active_; }
 
     void repaintNow() override;
 
@@ -191,6 +199,7 @@ public:
     void made(canvas::ControlSet::Id id);
     void moveControl(canvas::ControlSet::Id id, float left, float top);
     void showControl(canvas::ControlSet::Id id, bool visible);
+    void enableControl(canvas::ControlSet::Id id, bool enabled);
 
     platform::WindowOptions options;
     platform::Picture picture;

@@ -58,9 +58,20 @@ FaultPlan& FaultPlan::keepOpen(int openings) {
     return *this;
 }
 
+FaultPlan& FaultPlan::keepOpenExclusively(int openings) {
+    keepOpen(openings);
+    exclusive_ = true;
+    return *this;
+}
+
+FaultPlan& FaultPlan::removalWaits() {
+    removalWaits_ = true;
+    return *this;
+}
+
 FaultPlan& FaultPlan::letGo() {
     keptOpen_ = 0;
-    heldOpen_ = false;
+    heldOpen_ = exclusive_ = removalWaits_ = false;
     return *this;
 }
 
@@ -74,7 +85,7 @@ FaultPlan& FaultPlan::stopFrom(int nth, std::size_t keep) {
 FaultPlan& FaultPlan::clear() {
     readFault_ = writeFault_ = tearFault_ = corruptFault_ = flushFault_ = stopFault_ = 0;
     keptOpen_ = 0;
-    heldOpen_ = stopped_ = false;
+    heldOpen_ = stopped_ = exclusive_ = removalWaits_ = false;
     return *this;
 }
 
@@ -110,13 +121,15 @@ MemoryFile::MemoryFile(std::shared_ptr<FileBytes> bytes, std::string path, bool 
 std::unique_ptr<MemoryFile> MemoryFile::open(std::shared_ptr<FileBytes> bytes, std::string path,
                                              platform::FileAccess access, std::shared_ptr<FaultPlan> faults) {
     ++faults->openings;
+    if (faults->onOpen) faults->onOpen(access);
     const bool writable = access == platform::FileAccess::ReadWrite;
-    if (writable && (faults->heldOpen_ || faults->keptOpen_ != 0)) {
+    const bool held = faults->heldOpen_ || faults->keptOpen_ != 0;
+    if (held && (writable || faults->exclusive_)) {
         faults->heldOpen_ = false;
-        if (faults->keptOpen_ > 0) --faults->keptOpen_;
+        if (faults->keptOpen_ > 0 && --faults->keptOpen_ == 0) faults->exclusive_ = false;
         ++faults->refusedInUse;
         ++faults->faultsFired;
-        throw platform::FileInUse("Cannot open " + platform::quoted(path) + ": the file is in use by another program");
+        throw platform::FileInUse("Cannot open " + platform::quoted(path) + ": the file is in use by another program", path);
     }
     return std::unique_ptr<MemoryFile>(new MemoryFile(std::move(bytes), std::move(path), writable, std::move(faults)));
 }
@@ -139,21 +152,29 @@ void MemoryFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t n
     const bool tear = FaultPlan::due(faults_->tearFault_);
     const bool corrupt = FaultPlan::due(faults_->corruptFault_);
     bool firstStopped = false;
-    const bool stopped = faults_->stops({FileChange::Kind::Write, path_, offset, n}, firstStopped);
-    if (!writable_) throw platform::Error("Cannot write " + platform::quoted(path_) + ": Access is denied");
     const auto* in = static_cast<const std::uint8_t*>(buffer);
+    const bool stopped = faults_->stops({FileChange::Kind::Write, path_, offset, n, {}}, firstStopped);
+    // What the write stored, as the recorded change keeps it.
+    const auto stored = [&](std::size_t kept) {
+        if (faults_->recording_) faults_->changes.back().bytes.assign(in, in + kept);
+        store(offset, in, kept);
+    };
+    if (!writable_) throw platform::Error("Cannot write " + platform::quoted(path_) + ": Access is denied");
     if (stopped) {
-        if (firstStopped) store(offset, in, std::min(n, faults_->stopKeep_));
+        if (firstStopped) stored(std::min(n, faults_->stopKeep_));
         throw platform::Error("Cannot write " + platform::quoted(path_) + ": " + kDeviceError);
     }
     if (fail || tear || corrupt) ++faults_->faultsFired;
     if (fail) throw platform::Error("Cannot write " + platform::quoted(path_) + ": " + kDeviceError);
     if (tear) {
-        store(offset, in, std::min(n, faults_->tearKeep_.value_or(n / 2)));
+        stored(std::min(n, faults_->tearKeep_.value_or(n / 2)));
         throw platform::Error("Cannot write " + platform::quoted(path_) + ": " + kDiskFull);
     }
-    store(offset, in, n);
-    if (corrupt && n > 0) (*bytes_)[offset + n - 1] ^= 0xFF;
+    stored(n);
+    if (corrupt && n > 0) {
+        (*bytes_)[offset + n - 1] ^= 0xFF;
+        if (faults_->recording_) faults_->changes.back().bytes.back() ^= 0xFF;
+    }
 }
 
 void MemoryFile::store(std::uint64_t offset, const std::uint8_t* in, std::size_t n) {

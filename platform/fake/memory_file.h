@@ -5,6 +5,7 @@
 // Nth on fails (a disk gone, a process stopped).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ struct FileChange {
     std::string path;
     std::uint64_t offset = 0;  // of a write
     std::size_t size = 0;      // of a write
+    std::vector<std::uint8_t> bytes = {};  // what a write stored, where the plan records changes
 };
 
 // The faults armed on one file (or on several, sharing a plan as files on one disk do) and what
@@ -45,12 +47,29 @@ public:
     // Another program holds the file open for writing until the next opening for writing, which
     // fails with platform::FileInUse. Readers share it, as they do on Windows.
     FaultPlan& holdOpen();
-    // Another program keeps the file open for writing: the next `openings` openings for writing
-    // fail with platform::FileInUse, or every one until letGo() when no number is given.
+    // Another program keeps the file open for writing, sharing reading and writing but not its
+    // removal: the next `openings` openings for writing fail with platform::FileInUse, or every one
+    // until letGo() when no number is given, and so does removing the file meanwhile.
     FaultPlan& keepOpen(int openings = -1);
+    // The same, but the other program shares nothing (it opened the file exclusively): openings
+    // for reading fail as well, and so does removing the file.
+    FaultPlan& keepOpenExclusively(int openings = -1);
+    // Another program has the file open and lets it be removed: a removal takes its name only once
+    // that program lets go (letGo()); until then opening the file, or creating one of its name,
+    // fails with platform::FileInUse.
+    FaultPlan& removalWaits();
     FaultPlan& letGo();
-    // Openings for writing refused because another program held the file.
+    // Openings refused because another program held the file.
     int refusedInUse = 0;
+    // Runs at each opening of the file, before the holds above are looked at (a program that
+    // takes the file at a given moment).
+    std::function<void(platform::FileAccess)> onOpen;
+    // A removal is waiting for the program that holds the file (removalWaits()).
+    bool removalHeld() const { return removalWaits_; }
+    // Another program has it open (keepOpen(), holdOpen()); it shares nothing (keepOpenExclusively()).
+    // Either way removing the file fails.
+    bool held() const { return heldOpen_ || keptOpen_ != 0; }
+    bool heldExclusively() const { return exclusive_ && held(); }
 
     // The nth change from now and every one after it fail: a disk that has stopped taking writes,
     // or the process stopped there, since nothing after it reaches the disk. Changes are writes,
@@ -89,6 +108,8 @@ private:
     int flushFault_ = 0;
     bool heldOpen_ = false;
     int keptOpen_ = 0;  // openings still to refuse; -1: until letGo()
+    bool exclusive_ = false;
+    bool removalWaits_ = false;
     int stopFault_ = 0;
     std::size_t stopKeep_ = 0;
     bool stopped_ = false;

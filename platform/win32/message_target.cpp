@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/win32/current_look.h"
 #include "platform/win32/text.h"
+#include "platform/win32/win32_platform.h"
 
 namespace platform::win32 {
 namespace {
@@ -79,8 +80,9 @@ HWND createTargetWindow(MessageTarget* target, DWORD exStyle, const wchar_t* cla
     HWND hwnd = CreateWindowExW(exStyle, className, text.c_str(), style, x, y, width, height, parent,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), target);
     if (hwnd == nullptr) {
+        const DWORD code = GetLastError();  // before anything else can set it
         const std::string name = narrow(std::wstring(className));
-        std::string why = systemMessage(GetLastError(), name);
+        std::string why = systemMessage(code, name);
         throw Error("Cannot create a window of class " + name + ": " + why);
     }
     return hwnd;
@@ -120,7 +122,7 @@ int showMessageBox(HWND owner, const std::wstring& text, const std::wstring& cap
 
 void failHard(const std::string& what, HWND owner) {
     showMessageBox(owner, widen(what), failureCaption(), MB_OK | MB_ICONSTOP);
-    ExitProcess(1);
+    exitProcess(1);
 }
 
 }  // namespace platform::win32

@@ -15,6 +15,22 @@ std::string describe(const std::string& what, const std::string& path, DWORD cod
     return what + " " + quoted(path) + ": " + systemMessage(code, win32::fileNameOf(path));
 }
 
+// A file whose removal waits for another program to close it (an antivirus or indexing service
+// looking at it; older Windows, FAT and network shares keep its name until then) refuses every
+// opening with "access denied": the NT status behind that error tells it from a real refusal.
+// Looked up once, before any call whose failure it reads.
+using LastNtStatus = LONG(WINAPI*)();
+const LastNtStatus rtlGetLastNtStatus = reinterpret_cast<LastNtStatus>(
+    reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetLastNtStatus")));
+constexpr LONG kStatusDeletePending = static_cast<LONG>(0xC0000056);
+
+// `code`: the last error, read first.
+bool removalPending(DWORD code) {
+    return code == ERROR_ACCESS_DENIED && rtlGetLastNtStatus != nullptr && rtlGetLastNtStatus() == kStatusDeletePending;
+}
+
+constexpr const char* kRemovalPending = "the file is being removed, and another program still has it open";
+
 class Win32File final : public RandomAccessFile {
 public:
     Win32File(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
@@ -24,7 +40,10 @@ public:
 
     std::uint64_t size() override {
         LARGE_INTEGER size{};
-        if (!GetFileSizeEx(handle_, &size)) throw Error(describe("Cannot read the size of", path_, GetLastError()));
+        if (!GetFileSizeEx(handle_, &size)) {
+            const DWORD code = GetLastError();
+            throw Error(describe("Cannot read the size of", path_, code));
+        }
         return static_cast<std::uint64_t>(size.QuadPart);
     }
 
@@ -35,7 +54,7 @@ public:
             OVERLAPPED at = positioned(offset);
             DWORD got = 0;
             if (!ReadFile(handle_, out, chunk, &got, &at)) {
-                DWORD code = GetLastError();
+                const DWORD code = GetLastError();
                 if (code == ERROR_HANDLE_EOF) throw Error("Cannot read " + quoted(path_) + ": the file ends early");
                 throw Error(describe("Cannot read", path_, code));
             }
@@ -52,7 +71,10 @@ public:
             DWORD chunk = n > kMaxChunk ? kMaxChunk : static_cast<DWORD>(n);
             OVERLAPPED at = positioned(offset);
             DWORD put = 0;
-            if (!WriteFile(handle_, in, chunk, &put, &at)) throw Error(describe("Cannot write", path_, GetLastError()));
+            if (!WriteFile(handle_, in, chunk, &put, &at)) {
+                const DWORD code = GetLastError();
+                throw Error(describe("Cannot write", path_, code));
+            }
             // A disk file takes less only when it cannot take more; going on would only learn the
             // reason after writing a further part.
             if (put < chunk)
@@ -65,7 +87,10 @@ public:
     }
 
     void flush() override {
-        if (!FlushFileBuffers(handle_)) throw Error(describe("Cannot flush", path_, GetLastError()));
+        if (!FlushFileBuffers(handle_)) {
+            const DWORD code = GetLastError();
+            throw Error(describe("Cannot flush", path_, code));
+        }
     }
 
 private:
@@ -112,9 +137,10 @@ std::unique_ptr<RandomAccessFile> openNativeFileOrSayMissing(const std::string& 
     HANDLE handle = CreateFileW(widen(path).c_str(), desired, share, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        DWORD code = GetLastError();
+        const DWORD code = GetLastError();
         if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION)
-            throw FileInUse("Cannot open " + quoted(path) + ": the file is in use by another program");
+            throw FileInUse("Cannot open " + quoted(path) + ": the file is in use by another program", path);
+        if (removalPending(code)) throw FileInUse("Cannot open " + quoted(path) + ": " + kRemovalPending, path);
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
             missing = code;
             return nullptr;
@@ -153,9 +179,12 @@ std::unique_ptr<RandomAccessFile> createNativeFile(const std::string& path) {
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        if (isFolder(attributesOf(path))) throw Error("Cannot create " + quoted(path) + ": it is a folder");
+        // Asked first: the pending removal is told by the status of the call that failed.
+        if (removalPending(code))
+            throw FileInUse("Cannot create " + quoted(path) + ": a file of that name is being removed, and another program still has it open", path);
+        if (isFolder(attributesOf(path))) throw FileExists("Cannot create " + quoted(path) + ": it is a folder");
         if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
-            throw Error("Cannot create " + quoted(path) + ": a file of that name exists already, and is never replaced");
+            throw FileExists("Cannot create " + quoted(path) + ": a file of that name exists already, and is never replaced");
         throw Error(describe("Cannot create", path, code));
     }
     return std::make_unique<Win32File>(handle, path);
@@ -166,6 +195,9 @@ bool removeNativeFile(const std::string& path) {
     if (DeleteFileW(widen(path).c_str())) return true;
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return false;
+    if (removalPending(code)) return true;  // going already, once its last holder lets go
+    if (code == ERROR_SHARING_VIOLATION)
+        throw FileInUse("Cannot remove " + quoted(path) + ": the file is in use by another program", path);
     throw Error(describe("Cannot remove", path, code));
 }
 

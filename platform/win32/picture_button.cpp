@@ -34,6 +34,18 @@ void Win32PictureButton::setSelected(bool selected) {
     InvalidateRect(hwnd(), nullptr, FALSE);
 }
 
+void Win32PictureButton::setEnabled(bool enabled) {
+    const HWND focus = GetFocus();
+    const auto change = host_.controls().setEnabled(id(), enabled, focus == hwnd(), focus == host_.hwnd());
+    // The window holds the focus meanwhile: the system would leave it with no window at all.
+    if (change.focusWindow) SetFocus(host_.hwnd());
+    EnableWindow(hwnd(), enabled ? TRUE : FALSE);
+    if (change.focus)
+        SetFocus(hwnd());
+    else if (enabled)
+        host_.controlShownOrHidden();  // the first control may take the focus now
+}
+
 void Win32PictureButton::setLeft(float twips) { moveTo(twips, design().top); }
 
 void Win32PictureButton::setTop(float twips) { moveTo(design().left, twips); }

@@ -19,6 +19,8 @@ public:
     void setAltPicture(Picture picture) override;
     void setSelPicture(Picture picture) override;
     void setSelected(bool selected) override;
+    void setEnabled(bool enabled) override;
+    bool enabled() const override { return host_.controls().enabled(id()); }
     void setLeft(float twips) override;
     void setTop(float twips) override;
     float left() const override { return design().left; }

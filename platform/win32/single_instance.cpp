@@ -16,6 +16,10 @@ namespace {
 
 constexpr DWORD kLookAgainMilliseconds = 100;
 
+// This process's claim, while it holds one: the mapping and the view holding its id.
+HANDLE heldClaim = nullptr;
+void* heldClaimView = nullptr;
+
 std::wstring classOf(HWND hwnd) {
     wchar_t name[64] = {};
     GetClassNameW(hwnd, name, 64);
@@ -54,7 +58,8 @@ BOOL CALLBACK findRunningWindow(HWND hwnd, LPARAM lParam) {
 
 bool Win32Platform::claimSingleInstance(const std::string& name) {
     // "Local\": the user's session, so that each signed-in user has a launcher of their own. The
-    // handle stays open, and the claim with it, until the process ends, however it ends.
+    // handle stays open, and the claim with it, until the process ends, however it ends; ending
+    // through exitProcess() gives it up first.
     SetLastError(ERROR_SUCCESS);
     HANDLE claim = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(DWORD),
                                       (L"Local\\" + widen(name)).c_str());
@@ -72,7 +77,19 @@ bool Win32Platform::claimSingleInstance(const std::string& name) {
         return false;
     }
     if (holder != nullptr) *holder = GetCurrentProcessId();
+    heldClaim = claim;
+    heldClaimView = const_cast<DWORD*>(holder);
     return true;
+}
+
+void exitProcess(unsigned exitCode) {
+    // A process's handles close only once every one of its threads has ended, and a thread asking
+    // a slow disc or a gone server for a drive's label can stay blocked in the driver long after
+    // the end: the next start would find the claim held by a launcher that has no window.
+    if (heldClaimView != nullptr) UnmapViewOfFile(heldClaimView);
+    if (heldClaim != nullptr) CloseHandle(heldClaim);
+    heldClaimView = heldClaim = nullptr;
+    ExitProcess(exitCode);
 }
 
 bool Win32Platform::bringRunningInstanceToFront(const std::string& captionPrefix, double maxSeconds) {

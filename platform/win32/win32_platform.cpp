@@ -48,7 +48,7 @@ std::vector<std::uint8_t> readPictureFile(const std::string& path) {
     HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        DWORD code = GetLastError();
+        const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
             throw Error("Cannot load picture " + quoted(path) + ": file not found");
         throw Error("Cannot load picture " + quoted(path) + ": " + systemMessage(code, fileNameOf(path)));
@@ -59,15 +59,17 @@ std::vector<std::uint8_t> readPictureFile(const std::string& path) {
     std::string why;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size)) {
-        why = systemMessage(GetLastError(), fileNameOf(path));
+        const DWORD code = GetLastError();
+        why = systemMessage(code, fileNameOf(path));
     } else if (size.QuadPart >= kLargestPictureFile) {
         why = "the file is too large for a picture (" + std::to_string(size.QuadPart) + " bytes)";
     } else if (size.QuadPart > 0) {
         bytes.resize(static_cast<std::size_t>(size.QuadPart));
         DWORD got = 0;
-        if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr))
-            why = systemMessage(GetLastError(), fileNameOf(path));
-        else if (got != bytes.size())
+        if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) {
+            const DWORD code = GetLastError();
+            why = systemMessage(code, fileNameOf(path));
+        } else if (got != bytes.size())
             why = "the file ends after " + std::to_string(got) + " of its " + std::to_string(bytes.size()) + " bytes";
     }
     CloseHandle(file);
@@ -179,12 +181,13 @@ Win32Platform::~Win32Platform() = default;
 std::string Win32Platform::matchNormalFile(const std::string& path) {
     WIN32_FIND_DATAW found{};
     HANDLE search;
+    DWORD code = ERROR_SUCCESS;
     {
         QuietDriveErrors quiet;
         search = FindFirstFileW(widen(path).c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) code = GetLastError();  // before the error mode is put back
     }
     if (search == INVALID_HANDLE_VALUE) {
-        DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_NO_MORE_FILES) return {};
         // An empty or unreadable drive is an error the caller must see, not "no such file".
         throw Error("Cannot read " + quoted(path) + ": " + systemMessage(code, fileNameOf(path)));
@@ -360,8 +363,10 @@ void Win32Platform::startProgram(const std::string& path) {
     PROCESS_INFORMATION process{};
     // With the system's own error mode, whatever ours is: the program handles "no disk" as it expects.
     if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE,
-                        nullptr, nullptr, &startup, &process))
-        throw Error("Cannot start program " + quoted(path) + ": " + systemMessage(GetLastError(), fileNameOf(path)));
+                        nullptr, nullptr, &startup, &process)) {
+        const DWORD code = GetLastError();  // read first: the message's own calls may set it
+        throw Error("Cannot start program " + quoted(path) + ": " + systemMessage(code, fileNameOf(path)));
+    }
     // Started by the foreground program, it may take the foreground itself; said outright, so that
     // it still may when its window comes up after we have gone.
     AllowSetForegroundWindow(process.dwProcessId);
@@ -393,6 +398,6 @@ double Win32Platform::secondsSinceMidnight() {
     return now.wHour * 3600.0 + now.wMinute * 60.0 + now.wSecond + now.wMilliseconds / 1000.0;
 }
 
-void Win32Platform::endProcess(int exitCode) { ExitProcess(static_cast<UINT>(exitCode)); }
+void Win32Platform::endProcess(int exitCode) { exitProcess(static_cast<unsigned>(exitCode)); }
 
 }  // namespace platform::win32

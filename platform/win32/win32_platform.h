@@ -9,6 +9,9 @@ namespace platform::win32 {
 
 class AsideWindow;
 
+// Ends the process at once, giving up its claim of the session first (claimSingleInstance).
+[[noreturn]] void exitProcess(unsigned exitCode);
+
 class Win32Platform final : public Platform {
 public:
     // Asks for per-monitor DPI awareness where the manifest was not honoured.

@@ -130,22 +130,35 @@ void Win32Window::show() {
     UpdateWindow(hwnd_);
 }
 
+void Win32Window::placeWhileMinimised(int x, int y, int width, int height) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(hwnd_, &placement);
+    // Given in the work area's coordinates, which a taskbar at the top or left shifts.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const LONG dx = monitor.rcWork.left - monitor.rcMonitor.left, dy = monitor.rcWork.top - monitor.rcMonitor.top;
+    placement.rcNormalPosition = RECT{x - dx, y - dy, x - dx + width, y - dy + height};
+    placement.flags = 0;
+    placement.showCmd = SW_SHOWMINNOACTIVE;
+    SetWindowPlacement(hwnd_, &placement);
+}
+
+void Win32Window::moveAndSize(int x, int y, int width, int height) {
+    if (IsIconic(hwnd_)) {
+        placeWhileMinimised(x, y, width, height);
+        return;
+    }
+    SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+bool Win32Window::inForeground() const { return GetForegroundWindow() == hwnd_ && IsWindowEnabled(hwnd_); }
+
 void Win32Window::placeOnTop(int x, int y, int width, int height) {
     if (IsIconic(hwnd_)) {
-        // Minimised (the screen changed meanwhile): the place it comes back to. It stays
-        // minimised and takes no activation.
-        WINDOWPLACEMENT placement{};
-        placement.length = sizeof placement;
-        GetWindowPlacement(hwnd_, &placement);
-        // Given in the work area's coordinates, which a taskbar at the top or left shifts.
-        MONITORINFO monitor{};
-        monitor.cbSize = sizeof monitor;
-        GetMonitorInfoW(MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTOPRIMARY), &monitor);
-        const LONG dx = monitor.rcWork.left - monitor.rcMonitor.left, dy = monitor.rcWork.top - monitor.rcMonitor.top;
-        placement.rcNormalPosition = RECT{x - dx, y - dy, x - dx + width, y - dy + height};
-        placement.flags = 0;
-        placement.showCmd = SW_SHOWMINNOACTIVE;
-        SetWindowPlacement(hwnd_, &placement);
+        // Minimised (the screen changed meanwhile): the place it comes back to.
+        placeWhileMinimised(x, y, width, height);
         return;
     }
     if (!onScreen()) {

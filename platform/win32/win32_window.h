@@ -35,6 +35,8 @@ public:
     std::uintptr_t handle() const override { return reinterpret_cast<std::uintptr_t>(hwnd_); }
     void show() override;
     void placeOnTop(int x, int y, int width, int height) override;
+    void moveAndSize(int x, int y, int width, int height) override;
+    bool inForeground() const override;
     void repaintNow() override;
     PictureButton& addPictureButton(const ControlDesign& design) override;
     Label& addLabel(const ControlDesign& design) override;
@@ -63,6 +65,8 @@ private:
     void apply(const canvas::ControlSet::Moves& moves);
     void centreOnPicture();
     void takeForeground();
+    // Minimised: where it comes back to; it stays minimised and takes no activation.
+    void placeWhileMinimised(int x, int y, int width, int height);
     // Gives the keyboard focus where the control set says, as the window becomes active or comes
     // back from being minimised.
     void focus(const canvas::ControlSet::Activation& activation);

@@ -185,6 +185,34 @@ TEST(CdLocation, PromptUntilTheDiscIsInsertedWithoutNesting) {
     }
 }
 
+// While discovery runs, the start-up timer that ran it wakes nobody, and the subject buttons, up
+// once a marker was found, say they are unavailable and take no click, not even one an
+// accessibility client sends while the probes hold the user back.
+TEST(CdLocation, WhileDiscoveryRunsTheStartTimerIsOffAndNoClickStartsAHandOff) {
+    CdMachine cd({{'E', true}});
+    cd.disc('E', {"L5T1.dor", "L5T2.dor"});
+    bool timerOff = false, unavailable = false;
+    cd.machine.onProbe = [&](const std::string& path) {
+        if (path != "E:\\L5T3.dor") return;
+        cd.machine.schedule([&] {
+            timerOff = !cd.launch.view().timers().at(1)->enabled();
+            unavailable = !cd.launch.button("cmdScience").enabled();
+            cd.launch.button("cmdScience").invoke();
+        });
+    };
+    EXPECT_FALSE(cd.run());
+    EXPECT_TRUE(timerOff) << "Timer1 still on";
+    EXPECT_TRUE(unavailable);
+    EXPECT_TRUE(cd.machine.programStarts.empty()) << "a hand-off inside detection";
+    EXPECT_EQ(cd.launch.database->row["Practicetype"], "old");
+    EXPECT_EQ(cd.launch.database->commits, 1) << "the drive's record alone";
+    for (const std::string& name : kLevel5) EXPECT_TRUE(cd.launch.button(name).enabled()) << name;
+    EXPECT_EQ(cd.launch.view().focused(), "cmdEnglish") << "the first subject takes the focus once it can";
+    EXPECT_EQ(cd.machine.runToEnd([&] { cd.launch.button("cmdScience").click(); }), 0);
+    EXPECT_EQ(cd.launch.database->row["Practicetype"], "Sc");
+    EXPECT_EQ(cd.machine.programStarts.size(), 1u);
+}
+
 TEST(CdLocation, ARescanProbesInOrderAndRecordsTheDriveBeforeTheArrowComesBack) {
     // CD location on its own, with a window that logs what it is asked to do.
     struct LoggingHost final : cd::CdLocationHost {

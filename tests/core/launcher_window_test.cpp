@@ -145,6 +145,39 @@ TEST(LauncherWindow, AChangeOfScreenWhileMinimisedLeavesItMinimisedToComeBackOve
     EXPECT_EQ(window.placement.height, 1024);
 }
 
+// Under a box of its own (the held-file box, the insert-the-disc box) or behind another program,
+// a change of screen sizes the window and lays it out again, and takes no activation: the box
+// keeps the keyboard, the other program stays in front.
+TEST(LauncherWindow, AChangeOfScreenUnderABoxOrBehindAnotherProgramTakesNoActivation) {
+    for (bool underABox : {true, false}) {
+        SCOPED_TRACE(underABox ? "under its box" : "behind another program");
+        fake::FakePlatform machine;
+        installCourse(machine);
+        Launch launch(machine);
+        ASSERT_FALSE(launch.start());
+        fake::FakeWindow& window = launch.view();
+        const canvas::PixelRect before = window.controls().layout().canvas();
+        bool tookActivation = true;
+        auto change = [&] {
+            machine.changeScreen(1280, 1024);
+            tookActivation = window.active();
+        };
+        if (underABox) {
+            machine.onMessageBox = [&](const fake::MessageRecord&) { change(); };
+            machine.messageBox(&window, "The settings file is in use", "Tavimo", platform::MessageIcon::Warning,
+                               platform::MessageButtons::RetryCancel);
+            EXPECT_TRUE(window.active()) << "the box gives the activation back as it closes";
+        } else {
+            window.deactivate();
+            change();
+        }
+        EXPECT_FALSE(tookActivation);
+        EXPECT_EQ(window.placement.width, 1280);
+        EXPECT_EQ(window.placement.height, 1024);
+        EXPECT_NE(window.controls().layout().canvas(), before) << "laid out for the new screen";
+    }
+}
+
 TEST(LauncherWindow, LoadErrorsEndTheProcessWithAReportNamingWhatFailed) {
     struct Case { const char* what; std::string missing; bool failDatabase; std::string named; };
     for (const Case& c : {Case{"subject picture", kInstall + "Graphics\\Tq\\DGeog2.gif", false, "DGeog2.gif"},

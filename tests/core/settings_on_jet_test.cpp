@@ -9,6 +9,8 @@
 #include "app/error_report.h"
 #include "jet/builder.h"
 #include "jet/check.h"
+#include "jet/crc32.h"
+#include "jet/data_page.h"
 #include "jet/database.h"
 #include "platform/fake/memory_file.h"
 #include "support.h"
@@ -271,6 +273,33 @@ TEST(SettingsOnJet, AHandOffWaitsForAFileAnotherProgramHoldsAndCommitsTheSameEdi
     }
 }
 
+// While the launcher waits for a held file, quietly or with its box up, a subject button that an
+// accessibility client (a screen reader, speech recognition, switch access) clicks is not taken:
+// nothing holds such a click back, and it would start a second hand-off inside the first. The
+// buttons say they are unavailable meanwhile.
+TEST(SettingsOnJet, AClickSentWhileAHeldFileIsWaitedForStartsNoSecondHandOff) {
+    JetLaunch run(jet::Version::Jet4, false);
+    ASSERT_FALSE(run.launch.start());
+    fake::FaultPlan& file = run.machine.faults(kDatabase);
+    file.keepOpen();
+    bool unavailable = false;
+    run.machine.schedule([&] {
+        unavailable = !run.launch.button("cmdScience").enabled() && !run.launch.button("cmdMaths").enabled();
+        run.launch.button("cmdScience").invoke();
+    });
+    run.machine.answers = {platform::MessageAnswer::Retry};
+    run.machine.onMessageBox = [&](const fake::MessageRecord&) {
+        run.launch.button("cmdEnglish").invoke();
+        file.letGo();
+    };
+    EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 0);
+    EXPECT_TRUE(unavailable);
+    EXPECT_EQ(run.machine.messages.size(), 1u);
+    EXPECT_EQ(file.writes, 1);
+    EXPECT_EQ(readRecord(run.machine, kPassword)["Practicetype"], "Ma");
+    EXPECT_EQ(run.machine.programStarts.size(), 1u);
+}
+
 TEST(SettingsOnJet, TheDrivesRecordWaitsForAHeldFileTooAndGivenUpIsLeftToTheHandOff) {
     using Answer = platform::MessageAnswer;
     struct Case {
@@ -315,6 +344,237 @@ TEST(SettingsOnJet, TheDrivesRecordWaitsForAHeldFileTooAndGivenUpIsLeftToTheHand
         EXPECT_EQ(record["Practicetype"], "Sc");
         EXPECT_EQ(run.machine.programStarts.size(), 1u);
     }
+}
+
+namespace {
+
+// What the engine of a subject program that held the file may do to the record as it closes:
+// nothing, change values in place, or write the row again elsewhere on its page (the table's
+// first row then stands in another slot).
+enum class HolderWrite { None, SamePlace, RowMoved };
+
+void holderWrites(fake::FakePlatform& machine, HolderWrite write) {
+    if (write == HolderWrite::None) return;
+    fake::MemoryFile file(machine.fileBytes(kDatabase));
+    jet::Database db(file, kDatabase, kPassword);
+    const jet::TableDef table = db.table("Variables");
+    db.update(table, *db.firstRow(table), {{"Practicetype", "Hi"}, {"LastUser", "holder"}});
+    if (write == HolderWrite::RowMoved) {
+        const jet::Layout& layout = db.layout();
+        const std::uint32_t number = db.firstRow(table)->location.dataPage;
+        const auto at = file.bytes().begin() + static_cast<std::ptrdiff_t>(number * layout.pageSize);
+        const jet::Bytes page(at, at + static_cast<std::ptrdiff_t>(layout.pageSize));
+        const jet::DataPage parsed = jet::parseDataPage(layout, page, number, "the record's page");
+        const jet::ByteSpan row = jet::slotBytes(page, parsed.slots.at(0));
+        jet::Bytes moved = jet::buildDataPage(layout, parsed.tdefPage, {jet::Bytes(row.begin(), row.end()), jet::Bytes(row.begin(), row.end())});
+        moved = jet::releaseRows(layout, moved, jet::parseDataPage(layout, moved, number, "the record's page"), {0});
+        std::copy(moved.begin(), moved.end(), at);
+    }
+    machine.fileBytes(kDatabase) = file.bytes();
+}
+
+const std::vector<std::string> kColumnsAndOneOfAnotherProgram = {
+    "CDPath:Text(255)", "Practicetype:Text(50)", "TermSelected:Text(50)", "LevelSelected:Text(50)", "HDPath:Text(255)",
+    "WinSys:Text(255)", "CDDrive:Text(50)",      "CDDriveSpecified:Text(50)", "LastUser:Text(50)"};
+
+}  // namespace
+
+// The CD edition's two writes, each meeting a file another program holds at one of its steps: the
+// read before the edit (a program that opened the file sharing nothing), the commit (a subject
+// program's engine, which lets others read), the read after (a program that took the file just
+// after the commit). The pupil answers the box Retry or Cancel; the holder lets go as the box is
+// answered (after Cancel: then), having written the record or not. However that goes: never a
+// fatal box, each write committed at most once, the record usable after Cancel, the introduction
+// started once and only once the hand-off committed, and the pupil's columns over the holder's.
+TEST(SettingsOnJet, AHeldFileMetAtAnyStepOfEitherWriteEndsWithTheChoiceRecordedOnce) {
+    using Answer = platform::MessageAnswer;
+    using Writer = settings::Writer;
+    enum class Step { ReadBefore, Commit, ReadAfter };
+    const char* stepNames[] = {"the read before", "the commit", "the read after"};
+    const char* writeNames[] = {"writes nothing", "writes in place", "moves the row"};
+    for (Writer writer : {Writer::CdDetection, Writer::HandOff})
+        for (Step step : {Step::ReadBefore, Step::Commit, Step::ReadAfter})
+            for (Answer answer : {Answer::Retry, Answer::Cancel})
+                for (HolderWrite write : {HolderWrite::None, HolderWrite::SamePlace, HolderWrite::RowMoved}) {
+                    // Detection reads nothing after its commit; a hold met there shows no box,
+                    // so neither answer nor release comes into it.
+                    if (step == Step::ReadAfter && (writer == Writer::CdDetection || answer != Answer::Retry || write != HolderWrite::None))
+                        continue;
+                    const jet::Version version = writer == Writer::CdDetection ? jet::Version::Jet3 : jet::Version::Jet4;
+                    SCOPED_TRACE(std::string(writer == Writer::CdDetection ? "detection" : "hand-off") + ", held at " +
+                                 stepNames[static_cast<int>(step)] + ", " + (answer == Answer::Retry ? "Retry" : "Cancel") +
+                                 ", the holder " + writeNames[static_cast<int>(write)]);
+                    JetLaunch run(version, true, kColumnsAndOneOfAnotherProgram);
+                    ASSERT_FALSE(run.launch.start());
+                    fake::FaultPlan& file = run.machine.faults(kDatabase);
+                    auto release = [&] {
+                        holderWrites(run.machine, write);
+                        file.letGo();
+                    };
+                    run.machine.answers = {answer};
+                    run.machine.onMessageBox = [&](const fake::MessageRecord& box) {
+                        EXPECT_EQ(box.text, launcher::fileInUseMessage(kDatabase));
+                        EXPECT_EQ(box.buttons, platform::MessageButtons::RetryCancel);
+                        EXPECT_TRUE(run.machine.programStarts.empty());
+                        if (answer == Answer::Retry) release();
+                    };
+                    const int detectionCommits = writer == Writer::HandOff || answer == Answer::Retry ? 1 : 0;
+                    std::optional<int> exit;
+                    if (writer == Writer::CdDetection) {
+                        if (step == Step::Commit) file.keepOpen(); else file.keepOpenExclusively();
+                        ASSERT_FALSE(run.machine.runUntilIdle());
+                        EXPECT_EQ(run.machine.messages.size(), 1u);
+                        EXPECT_EQ(file.writes, detectionCommits);
+                        EXPECT_EQ(run.launch.visibleSubjects().size(), 3u);
+                        if (answer == Answer::Retry) {
+                            // Recorded over what the holder left; the columns it wrote that the drive's
+                            // record does not name stay.
+                            auto record = readRecord(run.machine, kPassword);
+                            EXPECT_EQ(record["CDDrive"], "E");
+                            EXPECT_EQ(record["CDDriveSpecified"], "1");
+                            EXPECT_EQ(record["Practicetype"], write == HolderWrite::None ? "(null)" : "Hi");
+                        } else {
+                            release();
+                        }
+                        exit = run.machine.runToEnd([&] { run.launch.button("cmdScience").click(); });
+                    } else {
+                        ASSERT_FALSE(run.machine.runUntilIdle());
+                        ASSERT_EQ(file.writes, 1) << "the drive recorded";
+                        if (step == Step::ReadAfter)
+                            file.onOpen = [&](platform::FileAccess access) {
+                                if (access == platform::FileAccess::Read && file.writes > 1) file.keepOpenExclusively();
+                            };
+                        else if (step == Step::Commit)
+                            file.keepOpen();
+                        else
+                            file.keepOpenExclusively();
+                        exit = run.machine.runToEnd([&] { run.launch.button("cmdScience").click(); });
+                        if (answer == Answer::Cancel) {
+                            EXPECT_EQ(exit, std::nullopt) << "the menu again";
+                            EXPECT_EQ(file.writes, 1);
+                            EXPECT_TRUE(run.machine.programStarts.empty());
+                            EXPECT_EQ(run.launch.view().pointer, platform::MousePointer::Arrow);
+                            release();
+                            exit = run.machine.runToEnd([&] { run.launch.button("cmdScience").click(); });
+                        }
+                    }
+                    EXPECT_EQ(exit, 0);
+                    EXPECT_EQ(run.machine.messages.size(), step == Step::ReadAfter ? 0u : 1u) << "no box but the one";
+                    EXPECT_EQ(file.writes, detectionCommits + 1) << "each write committed once";
+                    EXPECT_EQ(run.machine.programStarts, std::vector<std::string>{kInstall + "06IntroO.tvo"});
+                    auto record = readRecord(run.machine, kPassword);
+                    EXPECT_EQ(record["CDPath"], "E:\\Science\\");
+                    EXPECT_EQ(record["Practicetype"], "Sc");
+                    EXPECT_EQ(record["TermSelected"], "2");
+                    EXPECT_EQ(record["CDDrive"], "E");
+                    EXPECT_EQ(record["CDDriveSpecified"], "1");
+                    EXPECT_EQ(record["LastUser"], write == HolderWrite::None ? "(null)" : "holder");
+                }
+}
+
+// A course program that closed after the launcher read the record may have written it elsewhere
+// on its page: the hand-off reads it again and records the choice over it, without a word.
+TEST(SettingsOnJet, ARecordMovedSinceItWasReadIsReadAgainAndWritten) {
+    JetLaunch run(jet::Version::Jet3, false, kColumnsAndOneOfAnotherProgram);
+    ASSERT_FALSE(run.launch.start());
+    holderWrites(run.machine, HolderWrite::RowMoved);
+    EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 0);
+    EXPECT_TRUE(run.machine.messages.empty());
+    auto record = readRecord(run.machine, kPassword);
+    EXPECT_EQ(record["Practicetype"], "Ma");
+    EXPECT_EQ(record["LastUser"], "holder");
+    EXPECT_EQ(run.machine.faults(kDatabase).writes, 1);
+    EXPECT_EQ(run.machine.programStarts.size(), 1u);
+}
+
+namespace {
+
+const std::string kJournal = kDatabase + "-journal";
+
+// The journal of a commit that was cut off after its page reached the disk whole: the page holds
+// its new image (`done`) or still its old one. The images differ in a byte of the page's free
+// space, so that either reads as the record it was.
+void leaveJournal(fake::FakePlatform& machine, jet::Version version, bool done) {
+    jet::Bytes& file = machine.fileBytes(kDatabase);
+    const std::uint32_t pageSize = jet::layoutFor(version).pageSize;
+    std::uint32_t number = 0;
+    {
+        fake::MemoryFile copy(file);
+        jet::Database db(copy, kDatabase, kPassword);
+        number = db.firstRow(db.table("Variables"))->location.dataPage;
+    }
+    const auto at = file.begin() + static_cast<std::ptrdiff_t>(number * pageSize);
+    const jet::Bytes oldImage(at, at + pageSize);
+    jet::Bytes newImage = oldImage;
+    newImage[pageSize / 2] ^= 0x5A;
+    const jet::Bytes header(file.begin(), file.begin() + pageSize);
+    machine.addFile(kJournal, jet::encodeJournal({pageSize, {file.size(), jet::crc32(header), "Variables.dor"}, {{number, oldImage, newImage}}}));
+    if (done) std::copy(newImage.begin(), newImage.end(), at);
+}
+
+}  // namespace
+
+// A journal whose page holds its old or its new image whole leaves nothing to put back: on a
+// volume whose flushes fail, the start goes on and the journal stays, for the first opening for
+// writing that can flush to settle.
+TEST(SettingsOnJet, AJournalWithNothingToPutBackNeverStopsTheStart) {
+    for (bool done : {false, true}) {
+        SCOPED_TRACE(done ? "the page new" : "the page old");
+        JetLaunch run(jet::Version::Jet4, false);
+        leaveJournal(run.machine, jet::Version::Jet4, done);
+        run.machine.faults(kDatabase).failFlush(1);
+        ASSERT_FALSE(run.launch.start());
+        EXPECT_TRUE(run.machine.messages.empty());
+        EXPECT_TRUE(run.machine.exists(kJournal));
+        EXPECT_EQ(run.launch.view().textBox("TextCDDrive").text(), "X");
+        EXPECT_EQ(run.launch.visibleSubjects().size(), 3u);
+        EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 0);
+        EXPECT_FALSE(run.machine.exists(kJournal));
+        EXPECT_EQ(readRecord(run.machine, kPassword)["Practicetype"], "Ma");
+        EXPECT_EQ(run.machine.programStarts.size(), 1u);
+    }
+}
+
+// Another program (an antivirus or indexing service) looking at the journal beside the file: the
+// launcher waits for it as for the file itself, quietly, then with a box that says what it is
+// waiting for, and never reports it as a course program's hold or as a failure.
+TEST(SettingsOnJet, AJournalAnotherProgramHoldsIsWaitedForAndNamed) {
+    struct Hold {
+        const char* what;
+        void (*arm)(fake::FakePlatform&);
+    };
+    const Hold holds[] = {
+        {"open, sharing reading but not its removal", [](fake::FakePlatform& m) { m.faults(kJournal).keepOpen(); }},
+        {"open, sharing nothing", [](fake::FakePlatform& m) { m.faults(kJournal).keepOpenExclusively(); }},
+        {"removed while open: its name stays until the other program lets go",
+         [](fake::FakePlatform& m) {
+             m.faults(kJournal).removalWaits();
+             m.removeFile(kJournal);
+         }},
+    };
+    for (const Hold& hold : holds)
+        for (bool quietly : {true, false}) {
+            SCOPED_TRACE(std::string(hold.what) + (quietly ? ", let go within the quiet retry" : ", let go at the box"));
+            JetLaunch run(jet::Version::Jet3, false);
+            leaveJournal(run.machine, jet::Version::Jet3, true);
+            hold.arm(run.machine);
+            ASSERT_FALSE(run.launch.start());
+            EXPECT_TRUE(run.machine.messages.empty());
+            fake::FaultPlan& journal = run.machine.faults(kJournal);
+            if (quietly) run.machine.schedule([&] { journal.letGo(); });
+            run.machine.answers = {platform::MessageAnswer::Retry};
+            run.machine.onMessageBox = [&](const fake::MessageRecord&) { journal.letGo(); };
+            EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 0);
+            ASSERT_EQ(run.machine.messages.size(), quietly ? 0u : 1u);
+            if (!quietly) {
+                EXPECT_EQ(run.machine.messages[0].text, launcher::journalInUseMessage(kJournal));
+                EXPECT_EQ(run.machine.messages[0].icon, platform::MessageIcon::Warning);
+            }
+            EXPECT_EQ(readRecord(run.machine, kPassword)["Practicetype"], "Ma");
+            EXPECT_EQ(run.machine.faults(kDatabase).writes, 1);
+            EXPECT_FALSE(run.machine.exists(kJournal));
+            EXPECT_EQ(run.machine.programStarts.size(), 1u);
+        }
 }
 
 namespace {

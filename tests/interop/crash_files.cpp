@@ -51,15 +51,14 @@ int main(int argc, char** argv) {
                           << o.error << "\n";
                 return;
             }
-            // A stop before each change, a page write cut at its middle and inside its last sector,
-            // and one in so many of the other points (cuts, power cuts, stops while settling): the
-            // readers read whole files, one process each.
+            // A stop before each change with all that was written kept (a crashed process), a page
+            // write cut short inside a sector, and one in so many of the other points (power cuts,
+            // second faults, stops while settling): the readers read whole files, one process each.
             const std::string& how = o.point.how;
-            const std::size_t half = jet::layoutFor(commit.version).pageSize / 2;
             const bool chosen = !o.point.settleStop &&
-                                (how == "stopped before it" || o.point.change == 0 ||
-                                 (o.point.what.rfind("write page", 0) == 0 &&
-                                  (how == "cut at byte " + std::to_string(half) || how == "cut at byte " + std::to_string(2 * half - 100))));
+                                (how.rfind("power cut: all ", 0) == 0 || how == "power cut: nothing pending" ||
+                                 (o.point.what.rfind("write page", 0) == 0 && how.rfind("cut at byte", 0) == 0 &&
+                                  o.point.what.find("put-back") == std::string::npos));
             if (!chosen && ++others % 500 != 1) return;
             const std::string name = id + "-" + std::to_string(++sampled) + ".mdb";
             write(dir + "/" + name, o.settled);

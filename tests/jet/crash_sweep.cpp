@@ -1,6 +1,7 @@
 #include "crash_sweep.h"
 
 #include <algorithm>
+#include <random>
 
 #include "jet/builder.h"
 #include "platform/fake/fake_platform.h"
@@ -64,11 +65,8 @@ std::map<std::string, std::string> recordOf(const jet::Bytes& file) {
 
 // Runs the commit on `start` with every change from the nth on failing (0: none), the nth write
 // storing its first `keep` bytes.
-Disk interrupted(const Commit& c, const Disk& start, int stop, std::size_t keep, bool record = false,
-                 std::vector<fake::FileChange>* changes = nullptr) {
-    Machine m(start);
-    if (record) m.plan->recordChanges();
-    if (stop) m.plan->stopFrom(stop, keep);
+// Runs the commit on the machine with the faults its plan has armed.
+void runCommit(Machine& m, const Commit& c) {
     try {
         jet::WritableFile w = jet::openForWriting(m.files, kPath);
         jet::Database db(*w.file, kPath, kPassword, w.journal.get());
@@ -78,6 +76,14 @@ Disk interrupted(const Commit& c, const Disk& start, int stop, std::size_t keep,
     } catch (const platform::Error&) {
         // What a stopped commit reports is not what this looks at: the disk is.
     }
+}
+
+Disk interrupted(const Commit& c, const Disk& start, int stop, std::size_t keep, bool record = false,
+                 std::vector<fake::FileChange>* changes = nullptr) {
+    Machine m(start);
+    if (record) m.plan->recordChanges();
+    if (stop) m.plan->stopFrom(stop, keep);
+    runCommit(m, c);
     if (changes) *changes = m.plan->changes;
     return m.disk();
 }
@@ -117,28 +123,62 @@ Outcome reopened(const Expected& expected, const Disk& crashed, Point point) {
     return o;
 }
 
-// `from` with the sectors of the write `change` that `mask` names taken from `to`, where the write is
-// complete. Sectors count from the write's start, which lies on a sector boundary of its file.
-Disk mixed(const Disk& from, const Disk& to, const fake::FileChange& change, unsigned mask) {
-    Disk d = from;
-    const bool journal = change.path != kPath;
-    jet::Bytes& target = journal ? *d.journal : d.file;
-    const jet::Bytes& source = journal ? *to.journal : to.file;
-    if (target.size() < source.size()) target.resize(source.size());  // the journal, made at its full length
-    for (std::size_t k = 0; k * kSector < change.size; ++k)
-        if (mask & (1u << k)) {
-            const std::size_t at = change.offset + k * kSector, n = std::min(kSector, change.size - k * kSector);
-            std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(at), n, target.begin() + static_cast<std::ptrdiff_t>(at));
+// The pending items a sweep keeps: every subset of up to `every` items; of more, none, all and
+// `sample` drawn at random.
+std::vector<std::vector<bool>> subsets(std::size_t n, std::size_t every, int sample, std::mt19937& random) {
+    std::vector<std::vector<bool>> out;
+    if (n <= every) {
+        for (std::uint32_t mask = 0; mask < (1u << n); ++mask) {
+            std::vector<bool> kept(n);
+            for (std::size_t k = 0; k < n; ++k) kept[k] = (mask >> k) & 1u;
+            out.push_back(std::move(kept));
         }
-    return d;
+        return out;
+    }
+    out.emplace_back(n, false);
+    out.emplace_back(n, true);
+    std::bernoulli_distribution coin(0.5);
+    for (int i = 0; i < sample; ++i) {
+        std::vector<bool> kept(n);
+        for (std::size_t k = 0; k < n; ++k) kept[k] = coin(random);
+        out.push_back(std::move(kept));
+    }
+    return out;
 }
 
-std::string sectorList(unsigned mask, std::size_t sectors) {
+std::string list(const std::vector<std::size_t>& numbers) {
     std::string s;
-    for (std::size_t k = 0; k < sectors; ++k)
-        if (mask & (1u << k)) s += (s.empty() ? "" : ",") + std::to_string(k);
+    for (std::size_t n : numbers) s += (s.empty() ? "" : ",") + std::to_string(n);
     return s;
 }
+
+// Where a write of `to` over `from` may be cut short: at each sector boundary, and inside each
+// sector where the two differ, just after its first differing byte and at its last, so that two
+// cuts in one sector leave it old, new, then old again.
+std::vector<std::size_t> cutsOf(const jet::Bytes& from, const jet::Bytes& to) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = 0; at < to.size(); at += kSector) {
+        if (at > 0) cuts.push_back(at);
+        std::optional<std::size_t> first, last;
+        for (std::size_t i = at; i < std::min(at + kSector, to.size()); ++i)
+            if (from[i] != to[i]) {
+                if (!first) first = i;
+                last = i;
+            }
+        if (!first) continue;
+        if (*first + 1 < *last) cuts.push_back(*first + 1);
+        cuts.push_back(*last);
+    }
+    return cuts;
+}
+
+// How often the sweep keeps every subset, and how many it draws otherwise: at a stop of the
+// commit (a page write's sectors, 4 or 8, are all tried), and at a stop of settling.
+constexpr std::size_t kEveryAtACommitStop = 8;
+constexpr int kSampleAtACommitStop = 64;
+constexpr std::size_t kEveryAtASettlingStop = 2;
+constexpr int kSampleAtASettlingStop = 3;
+constexpr int kSampleAfterAPutBack = 8;
 
 }  // namespace
 
@@ -203,80 +243,179 @@ std::string describe(const fake::FileChange& change, std::size_t pageSize) {
     return "";
 }
 
+PowerCut::PowerCut(const Disk& start, const std::vector<fake::FileChange>& changes, std::size_t done, std::size_t pageSize)
+    : pageSize_(pageSize), durable_{start.file, start.journal} {
+    Files now = durable_;
+    for (std::size_t i = 0; i < done; ++i) {
+        const fake::FileChange& c = changes[i];
+        const bool journal = c.path != kPath;
+        auto durable = [&](auto which) {
+            // In the order made, out of the pending items.
+            std::vector<Item> still;
+            for (Item& item : items_) {
+                if (which(item))
+                    apply(durable_, item);
+                else
+                    still.push_back(std::move(item));
+            }
+            items_ = std::move(still);
+        };
+        switch (c.kind) {
+            case Kind::Write: {
+                apply(now, {Kind::Write, journal, static_cast<std::size_t>(c.offset), c.bytes});
+                const jet::Bytes& bytes = journal ? *now.journal : now.file;
+                for (std::size_t at = c.offset / kSector * kSector; at < c.offset + c.bytes.size(); at += kSector) {
+                    const std::size_t n = std::min(kSector, bytes.size() - at);
+                    items_.push_back({Kind::Write, journal, at,
+                                      jet::Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + n))});
+                }
+                break;
+            }
+            case Kind::Flush:
+                durable([&](const Item& item) { return item.journal == journal && item.kind != Kind::Remove; });
+                break;
+            case Kind::FlushFolder:
+                durable([](const Item& item) { return item.kind != Kind::Write; });
+                break;
+            case Kind::Create:
+            case Kind::Remove:
+                apply(now, {c.kind, journal, 0, {}});
+                items_.push_back({c.kind, journal, 0, {}});
+                break;
+        }
+    }
+}
+
+void PowerCut::apply(Files& files, const Item& item) {
+    switch (item.kind) {
+        case Kind::Create: files.journal = jet::Bytes(); return;
+        case Kind::Remove: files.journal.reset(); return;
+        case Kind::Write: {
+            if (item.journal && !files.journal) return;  // a sector of a file whose creation was lost
+            jet::Bytes& bytes = item.journal ? *files.journal : files.file;
+            if (bytes.size() < item.at + item.bytes.size()) bytes.resize(item.at + item.bytes.size());  // zeros in any gap
+            std::copy(item.bytes.begin(), item.bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(item.at));
+            return;
+        }
+        default: return;
+    }
+}
+
+Disk PowerCut::keeping(const std::vector<bool>& kept) const {
+    Files files = durable_;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (kept[i]) apply(files, items_[i]);
+    return {std::move(files.file), std::move(files.journal)};
+}
+
+std::string PowerCut::describe(const std::vector<bool>& kept) const {
+    const std::size_t n = items_.size();
+    const std::size_t count = static_cast<std::size_t>(std::count(kept.begin(), kept.end(), true));
+    if (n == 0) return "power cut: nothing pending";
+    if (count == n) return "power cut: all " + std::to_string(n) + " pending kept";
+    if (count == 0) return "power cut: none of " + std::to_string(n) + " pending kept";
+    std::map<std::string, std::vector<std::size_t>> sectors;  // by file and page
+    std::vector<std::string> others;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!kept[i]) continue;
+        const Item& item = items_[i];
+        if (item.kind == Kind::Create) others.push_back("create the journal");
+        if (item.kind == Kind::Remove) others.push_back("remove the journal");
+        if (item.kind != Kind::Write) continue;
+        if (item.journal)
+            sectors["journal"].push_back(item.at / kSector);
+        else
+            sectors["page " + std::to_string(item.at / pageSize_)].push_back(item.at % pageSize_ / kSector);
+    }
+    std::string s = "power cut: kept";
+    std::string sep = " ";
+    for (const std::string& o : others) s += sep + o, sep = "; ";
+    for (const auto& [where, numbers] : sectors) s += sep + where + " sectors " + list(numbers), sep = "; ";
+    return s + " (of " + std::to_string(n) + " pending)";
+}
+
 void sweep(const Commit& commit, const std::function<void(const Outcome&)>& seen) {
     const Expected expected = expectedOf(commit);
     const auto changes = changesOf(commit);
     const std::size_t pageSize = jet::layoutFor(commit.version).pageSize;
     const Disk start{commit.before, std::nullopt};
     const int count = static_cast<int>(changes.size());
-    // before[n]: the disk with changes 1 .. n-1 made (stopped at the nth); before[count + 1]: all made.
-    std::vector<Disk> before(static_cast<std::size_t>(count) + 2);
-    for (int n = 1; n <= count; ++n) before[static_cast<std::size_t>(n)] = interrupted(commit, start, n, 0);
-    before[static_cast<std::size_t>(count) + 1] = interrupted(commit, start, 0, 0);
+    // A fixed seed per kind of commit: the same sample on every run.
+    std::mt19937 random(static_cast<std::uint32_t>(std::hash<std::string>{}(commit.kind)) + static_cast<std::uint32_t>(commit.version));
 
-    // Settling a page our write tore is interrupted in turn at each of its changes, then done again;
-    // where the commit's write was cut inside a sector, also by a power cut in settling's write.
-    auto settleStops = [&](const Outcome& first, bool cutInsideASector) {
+    // Settling a page our writes tore, interrupted by a power cut before each of its changes in
+    // turn (after the first), then done again.
+    auto settleStops = [&](const Outcome& first) {
         if (first.finding != jet::Settlement::Finding::Torn) return;
         std::vector<fake::FileChange> settling;
         settlingStopped(first.crashed, 0, 0, &settling);
-        for (std::size_t k = 0; k < settling.size(); ++k) {
-            const int stop = static_cast<int>(k + 1);
-            std::vector<std::pair<std::size_t, std::string>> cuts = {{0, "stopped before it"}};
-            if (settling[k].kind == Kind::Write)
-                for (std::size_t keep = kSector; keep < settling[k].size; keep += kSector) cuts.emplace_back(keep, "cut at byte " + std::to_string(keep));
+        for (std::size_t m = 1; m <= settling.size(); ++m) {
+            const PowerCut cut(first.crashed, settling, m, pageSize);
+            if (m == settling.size() && cut.pending() == 0) break;  // settling ended: as the outcome itself
             Point p = first.point;
-            p.settleStop = stop;
-            for (const auto& [keep, how] : cuts) {
-                p.settleHow = describe(settling[k], pageSize) + ": " + how;
-                seen(reopened(expected, settlingStopped(first.crashed, stop, keep), p));
-            }
-            if (settling[k].kind != Kind::Write || !cutInsideASector) continue;
-            const Disk from = settlingStopped(first.crashed, stop, 0), to = settlingStopped(first.crashed, stop + 1, 0);
-            const std::size_t sectors = settling[k].size / kSector;
-            for (unsigned mask = 1; mask + 1 < (1u << sectors); ++mask) {
-                p.settleHow = describe(settling[k], pageSize) + ": power cut, sectors " + sectorList(mask, sectors) + " written";
-                seen(reopened(expected, mixed(from, to, settling[k], mask), p));
+            p.settleStop = static_cast<int>(m + 1);
+            for (const auto& kept : subsets(cut.pending(), kEveryAtASettlingStop, kSampleAtASettlingStop, random)) {
+                p.settleHow = (m < settling.size() ? "before " + describe(settling[m], pageSize) : std::string("after its end")) + ", " +
+                              cut.describe(kept);
+                seen(reopened(expected, cut.keeping(kept), p));
             }
         }
     };
-    auto tryPoint = [&](const Disk& crashed, Point p, bool cutInsideASector = false) {
+    auto tryPoint = [&](const Disk& crashed, Point p, bool settleToo = true) {
         Outcome o = reopened(expected, crashed, std::move(p));
         seen(o);
-        settleStops(o, cutInsideASector);
+        if (settleToo) settleStops(o);
     };
 
-    tryPoint(before[static_cast<std::size_t>(count) + 1], {0, "the commit ran to its end", "no stop", 0, ""});
+    // A stop before each change, and after the last: what a power cut leaves there.
+    for (int n = 1; n <= count + 1; ++n) {
+        const std::string what = n <= count ? describe(changes[static_cast<std::size_t>(n - 1)], pageSize) : "the commit ran to its end";
+        const PowerCut cut(start, changes, static_cast<std::size_t>(n - 1), pageSize);
+        for (const auto& kept : subsets(cut.pending(), kEveryAtACommitStop, kSampleAtACommitStop, random))
+            tryPoint(cut.keeping(kept), {n, what, cut.describe(kept), 0, ""});
+    }
+
+    int writes = 0;  // the writes up to and including the nth change, as the fault plan counts them
     for (int n = 1; n <= count; ++n) {
         const fake::FileChange& change = changes[static_cast<std::size_t>(n - 1)];
-        const std::string what = describe(change, pageSize);
-        tryPoint(before[static_cast<std::size_t>(n)], {n, what, "stopped before it", 0, ""});
         if (change.kind != Kind::Write) continue;
-        // A process killed in the write: the system took a part of it, up to a sector boundary
-        // (or, for a write the system cut short, any byte).
-        std::vector<std::size_t> cuts;
-        for (std::size_t keep = kSector; keep < change.size; keep += kSector) cuts.push_back(keep);
-        cuts.push_back(change.size - 100);  // inside a sector of the row, which lies at the page's end
-        cuts.push_back(change.size);
-        for (std::size_t keep : cuts)
-            tryPoint(interrupted(commit, start, n, keep),
-                     {n, what, keep == change.size ? "the whole write, nothing after it" : "cut at byte " + std::to_string(keep), 0, ""},
-                     keep % kSector != 0);
-        const Disk& done = before[static_cast<std::size_t>(n) + 1];
-        const std::size_t sectors = (change.size + kSector - 1) / kSector;
-        if (change.path == kPath) {
-            // A power cut while the disk wrote the page: any of its sectors old, the others new.
-            for (unsigned mask = 1; mask + 1 < (1u << sectors); ++mask) {
-                const bool prefix = (mask & (mask + 1)) == 0;  // the kill cases above have these
-                if (!prefix) tryPoint(mixed(before[static_cast<std::size_t>(n)], done, change, mask),
-                                      {n, what, "power cut: sectors " + sectorList(mask, sectors) + " new", 0, ""});
+        ++writes;
+        const std::string what = describe(change, pageSize);
+        // A write the system cut short inside a sector (a full disk), the process stopped there.
+        for (std::size_t keep : {change.size / 2 + kSector / 2, change.size - 100})
+            tryPoint(interrupted(commit, start, n, keep), {n, what, "cut at byte " + std::to_string(keep), 0, ""});
+        if (change.path != kPath) continue;
+
+        // A page write the system cut short, and then its put-back cut short too, at every pair of
+        // cuts; or the put-back, and what follows it, interrupted by a power cut. Settled, as
+        // every torn page, by the rows above.
+        const std::string second = what + " cut short, then its put-back";
+        const PowerCut beforeIt(start, changes, static_cast<std::size_t>(n - 1), pageSize);
+        const jet::Bytes file = beforeIt.keeping(std::vector<bool>(beforeIt.pending(), true)).file;
+        const auto at = file.begin() + static_cast<std::ptrdiff_t>(change.offset);
+        const std::vector<std::size_t> cuts = cutsOf(jet::Bytes(at, at + static_cast<std::ptrdiff_t>(change.size)), change.bytes);
+        for (std::size_t first : cuts) {
+            for (std::size_t then : cuts) {
+                Machine m(start);
+                m.plan->tearWrite(writes, first).stopFrom(n + 1, then);
+                runCommit(m, commit);
+                tryPoint(m.disk(), {n, second, "cut at byte " + std::to_string(first) + ", put back up to byte " + std::to_string(then), 0, ""},
+                         false);
             }
-        } else {
-            // The journal at its full length with a sector that never reached the disk (zeros).
-            const unsigned all = (1u << sectors) - 1;
-            for (unsigned lost : {1u, 1u << (sectors / 2), 1u << (sectors - 1)})
-                tryPoint(mixed(before[static_cast<std::size_t>(n)], done, change, all & ~lost),
-                         {n, what, "power cut: journal sector " + sectorList(lost, sectors) + " lost", 0, ""});
+            Machine m(start);
+            m.plan->recordChanges().tearWrite(writes, first);
+            runCommit(m, commit);
+            const std::vector<fake::FileChange>& run = m.plan->changes;
+            for (std::size_t done = static_cast<std::size_t>(n) + 1; done <= run.size(); ++done) {
+                const PowerCut cut(start, run, done, pageSize);
+                if (cut.pending() == 0) continue;
+                for (const auto& kept : subsets(cut.pending(), kEveryAtASettlingStop, kSampleAfterAPutBack, random))
+                    tryPoint(cut.keeping(kept),
+                             {n, second, "cut at byte " + std::to_string(first) + ", then before " +
+                                             (done < run.size() ? describe(run[done], pageSize) : std::string("the end")) + ", " + cut.describe(kept),
+                              0, ""},
+                             false);
+            }
         }
     }
 }
@@ -289,12 +428,10 @@ bool right(const Expected& expected, const Outcome& o) {
 void Table::add(const Commit& commit, const Expected& expected, const Outcome& o) {
     if (!rows_.count(commit.kind)) kinds_.push_back(commit.kind);
     auto& rows = rows_[commit.kind];
-    auto row = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.change == o.point.change; });
+    auto row = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.change == o.point.change && r.what == o.point.what; });
     if (row == rows.end()) {
         rows.push_back({o.point.change, o.point.what, {}});
         row = rows.end() - 1;
-    } else if (row->what.find(o.point.what) == std::string::npos) {
-        row->what += " / " + o.point.what;
     }
     Cell& cell = row->cells[commit.version == jet::Version::Jet3 ? "Jet 3" : "Jet 4"];
     const bool ok = right(expected, o);
@@ -329,9 +466,9 @@ void Table::print(std::ostream& out) const {
         return s;
     };
     for (const std::string& kind : kinds_) {
-        out << "\n" << kind << "\n\n| # | stopped at | Jet 3 | Jet 4 |\n|---|---|---|---|\n";
+        out << "\n" << kind << "\n\n| # | stopped before | Jet 3 | Jet 4 |\n|---|---|---|---|\n";
         auto rows = rows_.at(kind);
-        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.change < b.change; });
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.change < b.change; });
         for (const Row& r : rows) {
             auto cell = [&](const char* v) { return r.cells.count(v) ? text(r.cells.at(v)) : std::string("-"); };
             out << "| " << (r.change ? std::to_string(r.change) : std::string("-")) << " | " << r.what << " | " << cell("Jet 3")

@@ -1,4 +1,5 @@
-// Every commit interrupted at every point in turn, then the file opened again for writing: the
+// Every commit interrupted at every point in turn (a power cut, a crash, writes cut short by the
+// system, a second fault while its page is put back), then the file opened again for writing: the
 // record is exactly the old one or exactly the new one, and the file one of the states the commit
 // may leave, byte for byte. Prints the table of points tried and outcomes.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 TEST(Crash, EveryInterruptedCommitLeavesTheOldRecordOrTheNewOne) {
     crashsweep::Table table;
+    int states = 0;
     for (const crashsweep::Commit& commit : crashsweep::commits()) {
         const crashsweep::Expected expected = crashsweep::expectedOf(commit);
         ASSERT_NE(expected.oldRecord, expected.newRecord) << commit.kind;
@@ -35,6 +37,8 @@ TEST(Crash, EveryInterruptedCommitLeavesTheOldRecordOrTheNewOne) {
         EXPECT_GT(fresh, 0) << commit.kind;
         EXPECT_GT(putBack, 0) << commit.kind;
         EXPECT_GT(points, 50) << commit.kind;
+        states += points;
     }
     table.print(std::cout);
+    std::cout << "\n" << states << " states tried\n";
 }

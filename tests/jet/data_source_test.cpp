@@ -129,6 +129,22 @@ TEST_F(DataSourceTest, FileHeldByAnotherProgramIsNotWritten) {
     EXPECT_EQ(stored("CDPath"), "E:\\");
 }
 
+// A program that opens the file sharing nothing refuses readers too: the Refresh that meets it
+// fails, and the row read before stays current, with the edit under way, for a later try.
+TEST_F(DataSourceTest, ARefreshThatCannotReadKeepsWhatWasRead) {
+    source->Refresh();
+    auto& rs = source->Recordset();
+    rs.Edit();
+    rs.Fields("CDPath").SetValue("E:\\");
+    platform.faults(kPath).keepOpenExclusively(1);
+    EXPECT_THROW(source->Refresh(), platform::FileInUse);
+    EXPECT_EQ(source->Recordset().Value("CDDrive"), "D");
+    source->Recordset().Update();
+    EXPECT_EQ(stored("CDPath"), "E:\\");
+    source->Refresh();
+    EXPECT_EQ(source->Recordset().Value("CDPath"), "E:\\");
+}
+
 // A commit whose page write stops half-way on a disk that then fails leaves its page torn and its
 // journal. Refresh settles the journal before it reads: while another program holds the file it
 // reads the file as it stands, and a settling that cannot put the page back is reported.

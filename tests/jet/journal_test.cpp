@@ -101,7 +101,17 @@ TEST(Journal, SettlingPutsBackOnlyPagesThatOurWriteTore) {
                  std::copy_n(n.begin(), 6, p.begin());  // the free space, not the row's offset
                  std::copy(n.end() - 512, n.end() - 20, p.end() - 512);
                  return p;
-             }, Finding::WrittenSince, Case::AsItWas},
+             }, Finding::Torn, Case::Old},
+            {"a sector old, new, then old again (a write cut short, then its put-back cut short)", [](const Interrupted& s) {
+                 Bytes p = s.pageOf(s.before), n = s.pageOf(s.after);
+                 // Between the last sector's first and last byte that differ, the new image.
+                 std::size_t first = s.pageSize, last = 0;
+                 for (std::size_t i = s.pageSize - 512; i < s.pageSize; ++i)
+                     if (p[i] != n[i]) first = std::min(first, i), last = i;
+                 std::copy(n.begin() + static_cast<std::ptrdiff_t>(first + 1), n.begin() + static_cast<std::ptrdiff_t>(last),
+                           p.begin() + static_cast<std::ptrdiff_t>(first + 1));
+                 return p;
+             }, Finding::Torn, Case::Old},
             {"the new page with a byte another program changed", [&](const Interrupted& s) {
                  Bytes p = s.pageOf(s.after);
                  p[middle] ^= 1;
@@ -304,6 +314,27 @@ TEST(Journal, ACommitWhoseJournalCannotBeWrittenWritesNothing) {
         EXPECT_FALSE(machine.exists(kJournal));
         EXPECT_TRUE(machine.fileBytes(kPath) == before);
     }
+}
+
+// Something that is not a file has the journal's name (a link that leads nowhere): every commit
+// refuses, naming it and writing nothing, rather than saying that a file exists.
+TEST(Journal, WhatIsNotAFileUnderTheJournalsNameIsNamed) {
+    fake::FakePlatform machine;
+    const Bytes before = jettest::settingsFile(jet::Version::Jet4);
+    machine.addFile(kPath, before);
+    fake::FileAttributes link;
+    link.link = true;
+    machine.addFile(kJournal, {}, link);
+    std::string error;
+    try {
+        update(machine, kHandOff);
+    } catch (const platform::Error& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "Cannot write the row of table Variables: recording it in the journal failed (\"" + kJournal +
+                         "\", where the journal goes, is taken by something that is not a file (a link that leads nowhere, "
+                         "say); it must be removed); nothing was written");
+    EXPECT_TRUE(machine.fileBytes(kPath) == before);
 }
 
 // A journal of several pages settles them as one: a commit that reached some of its pages and not

@@ -44,9 +44,13 @@ held_file_box() {
   local text traced
   text=$(e2e_wait_message_containing 'is in use by another program' 20) ||
     fail "no message [$MSG_FILE_IN_USE] within 20s; $(e2e_describe_screen)" || return 1
-  # The trace escapes quotes and backslashes.
-  traced=$(sed 's/\\/\\\\/g; s/"/\\"/g' <<<"$MSG_FILE_IN_USE")
-  [ "$text" = "L\"$traced\"" ] || fail "the box says $text, expected [$MSG_FILE_IN_USE]" || return 1
+  # The trace escapes quotes and backslashes, and cuts a long text short, ending it with "...
+  traced="L\"$(sed 's/\\/\\\\/g; s/"/\\"/g' <<<"$MSG_FILE_IN_USE")\""
+  if [[ $text == *'"...' ]]; then
+    [[ $traced == "${text%\"...}"* ]] || fail "the box says $text, expected [$MSG_FILE_IN_USE]" || return 1
+  else
+    [ "$text" = "$traced" ] || fail "the box says $text, expected [$MSG_FILE_IN_USE]" || return 1
+  fi
   e2e_check_box_owned_by_launcher || return 1
   e2e_screenshot "$name" >/dev/null
   [ "$(sha1sum <"$INSTALL_DIR/Variables.dor")" = "$sum" ] ||
@@ -77,6 +81,48 @@ held_file_retry() {
   e2e_check_handoff_record Maths 0 "$INSTALL_WIN" --before "$before" CDDrive==before CDDriveSpecified==before
 }
 
+# Download edition: while the launcher waits for the held file (quietly, then with its box up),
+# Science is pressed as an accessibility client presses it (BM_CLICK, which nothing holds back).
+# It says it is unavailable meanwhile and is not taken: Maths, the pupil's click, is recorded,
+# once, and the introduction started once.
+held_file_invoke() {
+  e2e_drives none
+  e2e_install || return 1
+  local before="$E2E_WORK/held-invoke.before.json" sum science line state
+  e2e_settings_dump >"$before" 2>/dev/null || fail "cannot read the fresh settings record" || return 1
+  sum=$(sha1sum <"$INSTALL_DIR/Variables.dor")
+  held_file_hold held-invoke || return 1
+  e2e_launch held-invoke
+  [ -n "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ] || fail "no launcher window within 30s; $(e2e_describe_screen)" || return 1
+  e2e_wait_menu held-invoke-menu 15 || return 1
+  science=$(held_file_controls_line Science | cut -d' ' -f1)
+  [ -n "$science" ] || fail "no Science button among the launcher window's controls" || return 1
+  # shellcheck disable=SC2086
+  e2e_click_design ${SUBJECT_RECT[Maths]}
+  wine "$WINDOW_PROBE" --invoke "$science" >/dev/null 2>&1 || fail "the window probe could not press Science" || return 1
+  held_file_box held-invoke-box "$sum" || return 1
+  line=$(held_file_controls_line Science)
+  state=$(sed -n 's/.* state=\([^ ]*\).*/\1/p' <<<"$line")
+  held_file_release || return 1
+  e2e_click_box_button Retry || return 1
+  e2e_wait_exit 20 || fail "the launcher still runs 20s after Retry; $(e2e_describe_screen)" || return 1
+  [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
+  [ "$(e2e_message_count)" = 1 ] || fail "$(e2e_message_count) message boxes, expected one" || return 1
+  e2e_check_intro_started || return 1
+  e2e_check_handoff_record Maths 0 "$INSTALL_WIN" --before "$before" CDDrive==before CDDriveSpecified==before || return 1
+  [ -n "$state" ] && [ $((state & 0x1)) != 0 ] ||
+    fail "Science told accessibility clients [${state:-nothing}] while the launcher waited, without 'unavailable' (0x1): $line"
+}
+
+# The window probe's line for the launcher window's control captioned TEXT.
+held_file_controls_line() {
+  local windows launcher
+  windows=$(e2e_probe)
+  launcher=$(e2e_probe_launcher "$windows")
+  [ -n "$launcher" ] || return 1
+  e2e_probe --controls "${launcher%% *}" | grep -m1 " text=$1 "
+}
+
 # CD edition: the drive's record at detection meets the held file; Cancel leaves the menu up and
 # the record as it was; the program closed, Science records the drive with the subject.
 held_file_cd_cancel() {
@@ -103,5 +149,7 @@ scenario_held_file() {
   run_test "held file: box over the menu, closed, Retry, recorded once" held_file_retry
   held_file_cleanup
   run_test "held file: CD edition, the drive's record, Cancel, then Science" held_file_cd_cancel
+  held_file_cleanup
+  run_test "held file: a button an accessibility client presses meanwhile is unavailable and not taken" held_file_invoke
   held_file_cleanup
 }
