@@ -111,7 +111,14 @@ void FrmTavSci32::Load() {
 
     window_->setCaption(captionPrefix(config_.levelSelected, config_.productCode) + " (" + config_.editionLabel + ")");
 
-    settings::openSettings(*Variables_, config_.installDir, context_.constants.settingsPassword);
+    try {
+        settings::openSettings(*Variables_, config_.installDir, context_.constants.settingsPassword);
+    } catch (const platform::FileInUse&) {
+        // Another program has the file to itself for now (a backup or antivirus program, say). The
+        // menu needs nothing of the record: it is read when it is first written, and waited for
+        // then if it is still held.
+        recordStale_ = true;
+    }
     RefreshBoundTextBoxes();
     WinFullScrn();
 }

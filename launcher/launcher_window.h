@@ -52,8 +52,10 @@ private:
     void ScreenChanged();
     // Writes the settings record with the writer's sequence. While another program holds the file
     // (or its journal) it tries again, quietly for a moment, then asking the user to close that
-    // program, each time reading the record again and putting the writer's columns over it: true
-    // once written, false when the user gave up (the record as it was).
+    // program, each time reading the record again and putting the writer's columns over it. The
+    // hand-off's write that fails otherwise (a read-only file, a full disk, a damaged page) is
+    // offered again in the same way, with what failed: the pupil's choice is never lost to it.
+    // True once written, false when the user gave up (the record as it was).
     bool writeRecord(settings::Writer writer, const settings::ColumnValues& columns);
 
     // While the window works on what the user must wait for (the drives probed, the record written
@@ -113,5 +115,7 @@ std::string fileInUseMessage(const std::string& path);
 // ... and while another program holds its journal at `journalPath` (an antivirus or indexing
 // service looking at the new file).
 std::string journalInUseMessage(const std::string& journalPath);
+// The box for the hand-off's write that failed for another reason, `what` saying which.
+std::string writeFailedMessage(const std::string& what);
 
 }  // namespace launcher

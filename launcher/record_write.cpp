@@ -32,6 +32,11 @@ std::string journalInUseMessage(const std::string& journalPath) {
            "then click Retry.";
 }
 
+std::string writeFailedMessage(const std::string& what) {
+    return what + "\n\nThe subject you chose was not recorded. Click Retry to try again (the technician may need to "
+                  "put this right first), or Cancel to go back to the subjects.";
+}
+
 FrmTavSci32::Busy::Busy(FrmTavSci32& window, bool waits) : window_(window) {
     ++window_.busy_;
     if (waits) waitBegins();
@@ -58,9 +63,10 @@ bool FrmTavSci32::writeRecord(settings::Writer writer, const settings::ColumnVal
     platform::Platform& machine = context_.platform;
     const std::string database = config_.installDir + settings::kDatabaseFile;
     Busy busy(*this, false);
-    int movedRowReads = 0;
     for (;;) {
-        std::string held;  // the file another program holds
+        int movedRowReads = 0;
+        std::string held;    // the file another program holds
+        std::string failed;  // what failed otherwise, for the hand-off
         const double start = machine.secondsSinceMidnight();
         for (;;) {
             try {
@@ -77,17 +83,31 @@ bool FrmTavSci32::writeRecord(settings::Writer writer, const settings::ColumnVal
                 recordStale_ = true;
                 held = e.path();
                 busy.waitBegins();
-            } catch (const settings::RecordMoved&) {
+            } catch (const settings::RecordMoved& e) {
                 // Written by another program since it was read, though no longer held: read again.
-                if (++movedRowReads > kMostReadsOfAMovedRow) throw;
                 recordStale_ = true;
-                continue;
+                if (++movedRowReads <= kMostReadsOfAMovedRow) continue;
+                if (writer != settings::Writer::HandOff) throw;
+                failed = e.what();
+            } catch (const platform::Error& e) {
+                // Detection's failures are its caller's, which goes on without a word.
+                if (writer != settings::Writer::HandOff) throw;
+                // Nothing was written (or what was is put back by the next opening): the record is
+                // read again before the next try, whatever that finds.
+                recordStale_ = true;
+                failed = e.what();
+            }
+            if (!failed.empty()) {
+                busy.waitBegins();
+                break;
             }
             if (secondsSince(machine, start) >= kQuietRetrySeconds) break;
             // The window keeps answering; a click meanwhile would start a second hand-off.
             machine.waitHoldingInput(kRetryEverySeconds, [] { return false; });
         }
-        const std::string text = !held.empty() && held != database ? journalInUseMessage(held) : fileInUseMessage(database);
+        const std::string text = !failed.empty()                    ? writeFailedMessage(failed)
+                                 : !held.empty() && held != database ? journalInUseMessage(held)
+                                                                     : fileInUseMessage(database);
         const platform::MessageAnswer answer = machine.messageBox(window_.get(), text, app::kAppTitle, platform::MessageIcon::Warning,
                                                                   platform::MessageButtons::RetryCancel);
         if (answer != platform::MessageAnswer::Retry) return false;

@@ -295,7 +295,8 @@ TEST(CdLocation, ADriveNotRecordedDuringDiscoveryIsQuietAndTheHandOffRecordsItWi
         cd.launch.database->log.clear();
         auto& row = cd.launch.database->row;
         if (c.stillFailingAtHandOff) {
-            EXPECT_EQ(cd.machine.runToEnd([&] { cd.launch.button("cmdScience").click(); }), 1);
+            // The box offers the write again; cancelled, the menu stays.
+            EXPECT_EQ(cd.machine.runToEnd([&] { cd.launch.button("cmdScience").click(); }), std::nullopt);
             ASSERT_EQ(cd.machine.messages.size(), 1u);
             EXPECT_NE(cd.machine.messages[0].text.find("Variables.dor"), std::string::npos) << cd.machine.messages[0].text;
             EXPECT_TRUE(cd.machine.programStarts.empty()) << "no hand-off over a record naming another drive";

@@ -1,6 +1,8 @@
 // Subject clicks and the hand-off: the record, the wait, the introduction program, the end.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support.h"
 
 using namespace testing_support;
@@ -72,16 +74,18 @@ TEST(HandOff, AMissingClickSoundCarriesOnOtherFaultsStopAtTheirStepKeepingWhatCa
         const char* what;
         const char* missingFile;  // relative to the install folder
         bool failUpdate;
-        int exitCode;
+        std::optional<int> exitCode;  // none: the menu stays
         int commits;
         int taskbarShows;
         bool started;
         std::string reportNames;  // "" when nothing is reported
+        platform::MessageIcon icon = platform::MessageIcon::Stop;
     };
     for (const Case& c : {
              Case{"missing click sound", "Sound\\Sclick.wav", false, 0, 1, 1, true, ""},
              Case{"missing introduction program", "06IntroO.tvo", false, 1, 1, 1, false, kInstall + "06IntroO.tvo"},
-             Case{"failed write", nullptr, true, 1, 0, 0, false, "Variables.dor"},
+             // Offered again, and cancelled (the fake's default answer): the choice is the pupil's again.
+             Case{"failed write", nullptr, true, std::nullopt, 0, 0, false, "Variables.dor", platform::MessageIcon::Warning},
          }) {
         StartedLauncher run;
         if (c.missingFile) run.machine.removeFile(kInstall + c.missingFile);
@@ -97,7 +101,7 @@ TEST(HandOff, AMissingClickSoundCarriesOnOtherFaultsStopAtTheirStepKeepingWhatCa
         } else {
             ASSERT_EQ(run.machine.messages.size(), 1u) << c.what;
             EXPECT_NE(run.machine.messages[0].text.find(c.reportNames), std::string::npos) << run.machine.messages[0].text;
-            EXPECT_EQ(run.machine.messages[0].icon, platform::MessageIcon::Stop) << c.what;
+            EXPECT_EQ(run.machine.messages[0].icon, c.icon) << c.what;
             EXPECT_EQ(run.machine.messages[0].owner, run.launch.view().handle()) << c.what;
         }
     }

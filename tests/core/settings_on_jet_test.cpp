@@ -148,7 +148,7 @@ TEST(SettingsOnJet, ATypedTableGetsTheValuesConvertedAndItsOtherColumnsKept) {
     }
 }
 
-TEST(SettingsOnJet, AValueItsColumnCannotTakeIsReportedStartsNothingAndLeavesTheFile) {
+TEST(SettingsOnJet, AValueItsColumnCannotTakeIsReportedStartsNothingAndLeavesTheFileAndTheMenu) {
     // Tables that type a column the hand-off writes as something its text is not.
     for (const char* definition : {"WinSys:DateTime", "HDPath:Currency", "Practicetype:Integer"}) {
         SCOPED_TRACE(definition);
@@ -159,13 +159,14 @@ TEST(SettingsOnJet, AValueItsColumnCannotTakeIsReportedStartsNothingAndLeavesThe
         JetLaunch run(jet::Version::Jet4, false, columns);
         ASSERT_FALSE(run.launch.start());
         const auto before = run.machine.fileBytes(kDatabase);
-        EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 1);
+        // Cancelled: the menu stays, for the technician to put the file right and the pupil to choose again.
+        EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), std::nullopt);
         ASSERT_EQ(run.machine.messages.size(), 1u);
         const std::string& text = run.machine.messages[0].text;
         EXPECT_NE(text.find(" of table Variables in " + platform::quoted(kDatabase)), std::string::npos) << text;
         EXPECT_EQ(text.rfind("Type mismatch: \"", 0), 0u) << text;
         EXPECT_NE(text.find("column " + name + " ("), std::string::npos) << text;
-        EXPECT_EQ(run.machine.messages[0].icon, platform::MessageIcon::Stop);
+        EXPECT_EQ(run.machine.messages[0].buttons, platform::MessageButtons::RetryCancel);
         EXPECT_TRUE(run.machine.programStarts.empty());
         EXPECT_EQ(run.machine.fileBytes(kDatabase), before);
     }
@@ -472,6 +473,37 @@ TEST(SettingsOnJet, AHeldFileMetAtAnyStepOfEitherWriteEndsWithTheChoiceRecordedO
                 }
 }
 
+// A program that has the file to itself as the launcher starts (a backup or antivirus program that
+// opened it sharing nothing): the menu comes up all the same, and the record is read when it is
+// first written, waited for then if it is still held.
+TEST(SettingsOnJet, AFileAnotherProgramHasToItselfAtTheStartIsReadWhenFirstWritten) {
+    for (bool stillHeld : {false, true}) {
+        SCOPED_TRACE(stillHeld ? "still held at the click" : "let go before the click");
+        JetLaunch run(jet::Version::Jet4, false, kColumnsAndOneOfAnotherProgram);
+        fake::FaultPlan& file = run.machine.faults(kDatabase);
+        file.keepOpenExclusively();
+        ASSERT_FALSE(run.launch.start());
+        EXPECT_TRUE(run.machine.messages.empty());
+        EXPECT_EQ(run.launch.visibleSubjects().size(), 3u);
+        run.machine.answers = {platform::MessageAnswer::Retry};
+        run.machine.onMessageBox = [&](const fake::MessageRecord& box) {
+            EXPECT_EQ(box.text, launcher::fileInUseMessage(kDatabase));
+            holderWrites(run.machine, HolderWrite::RowMoved);
+            file.letGo();
+        };
+        if (!stillHeld) {
+            holderWrites(run.machine, HolderWrite::SamePlace);
+            file.letGo();
+        }
+        EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 0);
+        EXPECT_EQ(run.machine.messages.size(), stillHeld ? 1u : 0u);
+        auto record = readRecord(run.machine, kPassword);
+        EXPECT_EQ(record["Practicetype"], "Ma");
+        EXPECT_EQ(record["LastUser"], "holder");
+        EXPECT_EQ(run.machine.programStarts.size(), 1u);
+    }
+}
+
 // A course program that closed after the launcher read the record may have written it elsewhere
 // on its page: the hand-off reads it again and records the choice over it, without a word.
 TEST(SettingsOnJet, ARecordMovedSinceItWasReadIsReadAgainAndWritten) {
@@ -595,26 +627,48 @@ const Fault kFaults[] = {
 
 }  // namespace
 
-TEST(SettingsOnJet, AHandOffWhoseCommitFailsIsReportedStartsNothingAndLeavesTheRecord) {
-    for (jet::Version version : {jet::Version::Jet3, jet::Version::Jet4}) {
-        for (const Fault& c : kFaults) {
-            SCOPED_TRACE(std::string(c.name) + (version == jet::Version::Jet3 ? ", Jet 3" : ", Jet 4"));
-            JetLaunch run(version, false);
-            ASSERT_FALSE(run.launch.start());
-            const auto before = run.machine.fileBytes(kDatabase);
-            c.arm(run.machine.faults(kDatabase));
-            EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 1);
-            ASSERT_EQ(run.machine.messages.size(), 1u);
-            const std::string& text = run.machine.messages[0].text;
-            EXPECT_NE(text.find(c.message), std::string::npos) << text;
-            EXPECT_NE(text.find(platform::quoted(kDatabase)), std::string::npos) << text;
-            EXPECT_NE(text.find("; the row of table Variables was left as it was"), std::string::npos) << text;
-            EXPECT_EQ(run.machine.messages[0].icon, platform::MessageIcon::Stop);
-            EXPECT_TRUE(run.machine.programStarts.empty());
-            EXPECT_EQ(run.machine.faults(kDatabase).writes, 2);  // the new page, then the old one back
-            EXPECT_EQ(run.machine.fileBytes(kDatabase), before);
-        }
-    }
+// A hand-off whose commit fails is reported with what failed, starts nothing and leaves the record
+// as it was; the box offers the write again, and Cancel leaves the menu for the choice to be made
+// again: never a dead end, whichever the pupil (or the technician who was called) answers.
+TEST(SettingsOnJet, AHandOffWhoseCommitFailsIsReportedAndOfferedAgainLosingNothing) {
+    using Answer = platform::MessageAnswer;
+    for (jet::Version version : {jet::Version::Jet3, jet::Version::Jet4})
+        for (const Fault& c : kFaults)
+            for (Answer answer : {Answer::Retry, Answer::Cancel}) {
+                SCOPED_TRACE(std::string(c.name) + (version == jet::Version::Jet3 ? ", Jet 3" : ", Jet 4") +
+                             (answer == Answer::Retry ? ", Retry" : ", Cancel"));
+                JetLaunch run(version, false);
+                ASSERT_FALSE(run.launch.start());
+                const auto before = run.machine.fileBytes(kDatabase);
+                c.arm(run.machine.faults(kDatabase));
+                run.machine.answers = {answer};
+                run.machine.onMessageBox = [&](const fake::MessageRecord&) {
+                    EXPECT_EQ(run.machine.fileBytes(kDatabase), before) << "the old page put back before the box";
+                    EXPECT_FALSE(run.launch.button("cmdScience").enabled()) << "unavailable while the box is up";
+                    run.launch.button("cmdScience").invoke();  // a screen reader's press: not taken
+                };
+                std::optional<int> exit = run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); });
+                ASSERT_EQ(run.machine.messages.size(), 1u);
+                const fake::MessageRecord& box = run.machine.messages[0];
+                EXPECT_NE(box.text.find(c.message), std::string::npos) << box.text;
+                EXPECT_NE(box.text.find(platform::quoted(kDatabase)), std::string::npos) << box.text;
+                EXPECT_NE(box.text.find("; the row of table Variables was left as it was"), std::string::npos) << box.text;
+                EXPECT_EQ(box.text, launcher::writeFailedMessage(box.text.substr(0, box.text.find("\n\n"))));
+                EXPECT_EQ(box.buttons, platform::MessageButtons::RetryCancel);
+                EXPECT_EQ(box.icon, platform::MessageIcon::Warning);
+                if (answer == Answer::Cancel) {
+                    EXPECT_EQ(exit, std::nullopt) << "the menu again";
+                    EXPECT_TRUE(run.machine.programStarts.empty());
+                    EXPECT_EQ(run.machine.fileBytes(kDatabase), before);
+                    EXPECT_EQ(run.launch.view().pointer, platform::MousePointer::Arrow);
+                    EXPECT_TRUE(run.launch.button("cmdMaths").enabled());
+                    exit = run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); });
+                }
+                EXPECT_EQ(exit, 0);
+                EXPECT_EQ(run.machine.messages.size(), 1u);
+                EXPECT_EQ(readRecord(run.machine, kPassword)["Practicetype"], "Ma");
+                EXPECT_EQ(run.machine.programStarts, std::vector<std::string>{kInstall + "06IntroO.tvo"});
+            }
 }
 
 // The hand-off's page write stops half-way and the disk then takes nothing more, so the old page
@@ -630,8 +684,11 @@ TEST(SettingsOnJet, AHandOffCutOffByAFailingDiskNamesTheCheckAndIsRepairedAtTheN
         ASSERT_FALSE(run.launch.start());
         const auto before = run.machine.fileBytes(kDatabase);
         run.machine.faults(kDatabase).tearWrite(1).stopFrom(2);
-        EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), 1);
-        ASSERT_EQ(run.machine.messages.size(), 1u);
+        // Retry meets the same disk; Cancel leaves the menu up.
+        run.machine.answers = {platform::MessageAnswer::Retry, platform::MessageAnswer::Cancel};
+        EXPECT_EQ(run.machine.runToEnd([&] { run.launch.button("cmdMaths").click(); }), std::nullopt);
+        ASSERT_EQ(run.machine.messages.size(), 2u);
+        EXPECT_NE(run.machine.messages[1].text.find(platform::quoted(journal)), std::string::npos) << run.machine.messages[1].text;
         const std::string& text = run.machine.messages[0].text;
         EXPECT_NE(text.find("the file needs attention; the journal " + platform::quoted(journal)), std::string::npos)
             << text;

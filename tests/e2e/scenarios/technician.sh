@@ -163,7 +163,8 @@ tech_unicode() {
 }
 
 # A folder is called a folder; a Variables.dor whose read-only attribute is set is called read-only,
-# with how to clear it, by settingsdb.exe and by the launcher's box at the hand-off. Windows refuses
+# with how to clear it, by settingsdb.exe and by the launcher's box at the hand-off, whose Retry
+# records the pupil's choice once the attribute is cleared. Windows refuses
 # to write such a file whoever asks; the tool and the launcher say so at once, also where Wine, run
 # as root, would let the write through.
 tech_read_only() {
@@ -183,6 +184,8 @@ tech_read_only() {
   [ "$TECH_ERR" = "settingsdb: Cannot open \"$TECH_DB_WIN\" for writing: $read_only" ] ||
     fail "set of a read-only file said [$TECH_ERR]" || return 1
 
+  local before="$E2E_WORK/read-only.before.json"
+  e2e_settings_dump >"$before" 2>/dev/null || fail "cannot read the fresh settings record" || return 1
   e2e_launch technician-read-only
   [ -n "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ] || fail "no launcher window within 30s; $(e2e_describe_screen)" || return 1
   e2e_wait_menu technician-read-only-menu 15 || return 1
@@ -191,16 +194,24 @@ tech_read_only() {
   local text traced
   text=$(e2e_wait_message_containing 'is read-only' 20) || fail "no box saying the file is read-only; $(e2e_describe_screen)" || return 1
   traced=$(sed 's/\\/\\\\/g; s/"/\\"/g' <<<"Cannot open \"$TECH_DB_WIN\" for writing: $read_only")
-  [ "$text" = "L\"$traced\"" ] || fail "the launcher's box says $text" || return 1
-  e2e_confirm_message || fail "the box could not be closed" || return 1
-  e2e_wait_exit 20 || fail "the launcher still runs 20s after its box; $(e2e_describe_screen)" || return 1
-  [ "$LAUNCH_RC" = 1 ] || fail "the launcher ended with exit code $LAUNCH_RC after its box, expected 1" || return 1
+  # The trace escapes quotes and backslashes, and may cut a long text short, ending it with "...;
+  # the box goes on to say that the choice was not recorded and offers Retry.
+  text=${text#L\"}
+  if [[ $text == *'"...' ]]; then text=${text%\"...}; else text=${text%\"}; fi
+  [ -n "$text" ] && [[ "$traced" == "$text"* || "$text" == "$traced"* ]] || fail "the launcher's box says $text" || return 1
   [ "$(sha1sum <"$db")" = "$sum" ] || fail "the read-only file was changed" || return 1
   [ ! -s "$INSTALL_DIR/intro-started.log" ] || fail "the intro program was started" || return 1
+  # The technician clears the attribute; Retry records the pupil's choice, which waited at the box.
+  (cd "$WINEPREFIX/drive_c" && WINEDEBUG=-all wine cmd /c attrib -r "$TECH_DB_WIN") >/dev/null 2>&1
+  e2e_click_box_button Retry || return 1
+  e2e_wait_exit 20 || fail "the launcher still runs 20s after Retry; $(e2e_describe_screen)" || return 1
+  [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC after Retry" || return 1
+  e2e_check_intro_started || return 1
+  e2e_check_handoff_record Maths 0 "$INSTALL_WIN" --before "$before" CDDrive==before CDDriveSpecified==before
 }
 
 scenario_technician() {
   run_test "technician: settingsdb.exe shows, sets and checks the installed Variables.dor" tech_installed
   run_test "technician: values and a folder outside the ANSI code page, to a pipe and to a console" tech_unicode
-  run_test "technician: a folder and a read-only Variables.dor are named as such by settingsdb.exe and the launcher" tech_read_only
+  run_test "technician: a folder and a read-only Variables.dor are named as such by settingsdb.exe and the launcher, whose Retry then records" tech_read_only
 }
