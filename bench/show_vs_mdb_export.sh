@@ -25,7 +25,12 @@ elif [ -n "${BASELINE_DIR:-}" ]; then
     IFS=: read -r -a dirs <<<"$BASELINE_DIR"
     for d in "${dirs[@]}"; do
         baselines+=("$d/build/host/tools/settingsdb/settingsdb")
-        names+=("$(git -C "$d" rev-parse --short=7 HEAD 2>/dev/null || echo baseline)")
+        # A checkout of its own is named by its commit, an exported tree by its folder.
+        if [ "$(git -C "$d" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$d" && pwd -P)" ]; then
+            names+=("$(git -C "$d" rev-parse --short=7 HEAD)")
+        else
+            names+=("$(basename "$d")")
+        fi
     done
 fi
 for b in "${baselines[@]}"; do [ -x "$b" ] || { echo "no baseline settingsdb at $b" >&2; exit 1; }; done

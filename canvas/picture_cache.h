@@ -14,9 +14,8 @@ namespace canvas {
 
 class PictureCache {
 public:
-    // decodePicture(bytes, path), or the live picture decoded from the same bytes. `ready`: these
-    // bytes decoded already (ahead, on another thread), kept in place of decoding them again.
-    platform::Picture decode(std::vector<std::uint8_t> bytes, const std::string& path, platform::Picture ready = nullptr);
+    // decodePicture(bytes, path), or the live picture decoded from the same bytes.
+    platform::Picture decode(std::vector<std::uint8_t> bytes, const std::string& path);
 
 private:
     struct Entry {

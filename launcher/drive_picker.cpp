@@ -92,7 +92,6 @@ void FrmTavSci32::showMessage(const std::string& text, platform::MessageIcon ico
 void FrmTavSci32::recordDrive(const settings::ColumnValues& columns) {
     // The menu is laid out: the pupil sees it while the record is written and flushed.
     window_->repaintNow();
-    MenuPainted();
     // Given up while another program held the file: the user knows, and the hand-off records the
     // drive with the subject.
     writeRecord(settings::Writer::CdDetection, columns);

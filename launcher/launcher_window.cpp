@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <optional>
 
 #include "app/error_report.h"
 #include "platform/number_text.h"
@@ -14,16 +13,6 @@ namespace launcher {
 using platform::MousePointer;
 
 namespace {
-
-// The level's numeric value; none when it is not a number.
-std::optional<double> levelNumber(const std::string& level) {
-    double value = 0;
-    const char* begin = level.data();
-    const char* end = begin + level.size();
-    auto [stop, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
 
 // The background pictures the load sets, in turn, for the level: a level between 2 and 3 sets both.
 std::vector<const char*> backgroundsFor(double level) {
@@ -36,8 +25,13 @@ std::vector<const char*> backgroundsFor(double level) {
 }  // namespace
 
 double levelValue(const std::string& level) {
-    if (auto value = levelNumber(level)) return *value;
-    throw platform::Error("The level \"" + level + "\" is not a number");
+    double value = 0;
+    const char* begin = level.data();
+    const char* end = begin + level.size();
+    auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end || !std::isfinite(value))
+        throw platform::Error("The level \"" + level + "\" is not a number");
+    return value;
 }
 
 std::string captionPrefix(const std::string& levelSelected, const std::string& productCode) {
@@ -45,19 +39,6 @@ std::string captionPrefix(const std::string& levelSelected, const std::string& p
     // The level is compared as text here, as the caption always was.
     if (levelSelected < "7") return "Tavimo Vizirod " + levelSelected + product;
     return "Tavimo Secondary " + platform::shortestText(levelValue(levelSelected) - 6) + product;
-}
-
-std::vector<std::string> FrmTavSci32::picturesAtLoad(const app::LaunchConfig& config) {
-    std::vector<std::string> paths;
-    // The Download edition lays the menu out in the load; the CD edition once its disc is found.
-    if (config.downloadEdition == app::kTrue)
-        for (const Subject& s : kSubjects)
-            for (std::string_view picture : {s.normalPicture, s.selectedPicture})
-                paths.push_back(config.installDir + std::string(picture));
-    const std::optional<double> level = levelNumber(config.levelSelected);
-    if (!level) return {};  // the load reports it
-    for (const char* background : backgroundsFor(*level)) paths.push_back(config.installDir + background);
-    return paths;
 }
 
 FrmTavSci32::FrmTavSci32(app::AppContext& context)
@@ -76,6 +57,9 @@ FrmTavSci32::FrmTavSci32(app::AppContext& context)
         auto index = static_cast<SubjectIndex>(i);
         subjects_[i] = &window_->addPictureButton(subjectButtonDesign(index));
         subjects_[i]->onClick = app::guardedHandler(machine, *window_, [this, index] { SubjectClick(index); });
+        // The click's sound needs the audio stack: it is made ready on the way to a click, in the
+        // background, and not at start, where most of a run never uses it.
+        subjects_[i]->onApproach = app::guardedHandler(machine, *window_, [this] { shell_.PrepareClickSound(); });
     }
     cmdCDDriveOK_ = &window_->addPictureButton(cdDriveOkDesign());
     cmdCDDriveOK_->onClick = app::guardedHandler(machine, *window_, [this] { CDDriveOKClick(); });

@@ -31,14 +31,8 @@ public:
     void CheckCDDrive() { cdLocation_.CheckCDDrive(); }
     void DetectCDFile() { cdLocation_.DetectCDFile(); }
     void WinFullScrn();
-    // Once the subject menu is painted, the click's sound is made ready in the background.
-    void MenuPainted();
 
     platform::Window& window() { return *window_; }
-
-    // The pictures the window's load will load, in its order, for `config` as the splash's load
-    // left it: decoded ahead while the splash shows. None where the level is not a number.
-    static std::vector<std::string> picturesAtLoad(const app::LaunchConfig& config);
 
 private:
     void Load();

@@ -30,10 +30,6 @@ void FrmTavSci32::SelectSubject() {
     window_->setMousePointer(platform::MousePointer::Arrow);
 }
 
-void FrmTavSci32::MenuPainted() {
-    if (!config_.termSelected.empty()) shell_.PrepareClickSound();
-}
-
 void FrmTavSci32::SubjectClick(SubjectIndex clicked) {
     // One hand-off per click: a click that reaches the button while the window waits (sent by an
     // accessibility client, which nothing holds back) is not taken.

@@ -50,6 +50,9 @@ public:
     virtual float top() const = 0;
 
     std::function<void()> onClick;
+    // A click may follow: the pointer came over the button, or the user moved the keyboard focus
+    // to it or pressed a key on it. Any number of times, in any order.
+    std::function<void()> onApproach;
 };
 
 class Label : public Control {

@@ -90,9 +90,6 @@ public:
     virtual void playSound(const std::string& path) = 0;
 
     // --- work a backend may do ahead, on another thread, so that it is done when asked for ---
-    // These pictures are loaded soon. loadPicture still reads each file when it is asked for and
-    // fails then as it always would: what was decoded ahead serves only the same bytes.
-    virtual void preparePictures(const std::vector<std::string>& paths) = 0;
     // A sound is played soon: the audio stack may be made ready, without a sound.
     virtual void prepareSound() = 0;
     // The Windows system folder as the system reports it; "" when the call fails.

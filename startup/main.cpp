@@ -13,8 +13,6 @@ void Main(app::AppContext& context, std::unique_ptr<launcher::FrmTavSci32>& laun
     platform::Platform& machine = context.platform;
     if (!claimTheSession(context)) return;
     auto splash = std::make_unique<app::FrmFirstSplash>(context);
-    // Decoded on another core while the splash shows; the window's load still loads each one.
-    machine.preparePictures(launcher::FrmTavSci32::picturesAtLoad(context.config));
     splash->Show();
     machine.pumpEvents();
     launcherWindow = std::make_unique<launcher::FrmTavSci32>(context);
@@ -22,7 +20,6 @@ void Main(app::AppContext& context, std::unique_ptr<launcher::FrmTavSci32>& laun
     machine.pumpEvents();
     splash->Unload();
     splash.reset();
-    launcherWindow->MenuPainted();  // the Download edition's, laid out in the load
 }
 
 int run(app::AppContext& context) {

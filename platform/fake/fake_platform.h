@@ -98,8 +98,7 @@ public:
     std::vector<MessageRecord> messages;
     std::vector<std::string> programStarts;
     std::vector<std::string> sounds;
-    // The hints of what comes soon: pictures to decode ahead, and how often the audio was readied.
-    std::vector<std::string> preparedPictures;
+    // How often the audio was readied ahead of a sound.
     int soundPreparations = 0;
     int taskbarShows = 0;
     std::optional<int> exitCode;
@@ -163,9 +162,6 @@ public:
     void startProgram(const std::string& path) override;
     void showTaskbar() override { ++taskbarShows; }
     void playSound(const std::string& path) override;
-    void preparePictures(const std::vector<std::string>& paths) override {
-        preparedPictures.insert(preparedPictures.end(), paths.begin(), paths.end());
-    }
     void prepareSound() override { ++soundPreparations; }
     std::string systemDirectory() override { return systemDirectory_; }
     double secondsSinceMidnight() override { return clock_; }

@@ -57,7 +57,13 @@ void FakeButton::invoke() {
 }
 
 void FakeButton::hover(bool over) {
-    if (!over || visible()) window_.controls().setHovered(id, over);
+    if (over && !visible()) return;
+    if (window_.controls().setHovered(id, over) && over) approach();
+}
+
+void FakeButton::approach() {
+    std::function<void()> handler = onApproach;
+    if (handler) handler();
 }
 
 canvas::ControlSet::Look FakeButton::look() const {
@@ -273,6 +279,7 @@ void FakeWindow::focusOn(const std::string& name) {
     const Id id = idOf(name);
     if (!active_ || !controls_.visible(id)) throw platform::Error("The focus cannot move to " + name);
     focus_ = id;
+    if (auto button = buttons_.find(name); button != buttons_.end()) button->second->approach();
 }
 
 namespace {

@@ -56,6 +56,8 @@ public:
     // The pointer comes over the button (true) or leaves it; the user holds it down or lets go.
     void hover(bool over);
     void hold(bool down) { held_ = down; }
+    // Tells the handler a click may follow, as hovering and focusing do.
+    void approach();
     // What the button shows now.
     canvas::ControlSet::Look look() const;
 

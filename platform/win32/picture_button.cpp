@@ -101,6 +101,11 @@ void Win32PictureButton::click() {
     if (handler) handler();
 }
 
+void Win32PictureButton::approach() {
+    std::function<void()> handler = onApproach;
+    if (handler) handler();
+}
+
 void Win32PictureButton::notified(WORD code) {
     if (code == BN_CLICKED && visible()) click();
 }
@@ -120,6 +125,7 @@ LRESULT Win32PictureButton::handleMessage(HWND hwnd, UINT message, WPARAM wParam
             TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
             TrackMouseEvent(&track);
             InvalidateRect(hwnd, nullptr, FALSE);
+            approach();
         }
         break;
     case WM_MOUSELEAVE:
@@ -127,6 +133,11 @@ LRESULT Win32PictureButton::handleMessage(HWND hwnd, UINT message, WPARAM wParam
         InvalidateRect(hwnd, nullptr, FALSE);
         break;
     case WM_SETFOCUS:
+        // From another control: the keyboard moves through the buttons. The window's own first
+        // focus at start (from the window itself, or from nowhere) is not a step towards a click.
+        if (wParam != 0 && GetParent(reinterpret_cast<HWND>(wParam)) == GetParent(hwnd)) approach();
+        InvalidateRect(hwnd, nullptr, FALSE);
+        break;
     case WM_KILLFOCUS:
     case WM_UPDATEUISTATE:
         InvalidateRect(hwnd, nullptr, FALSE);
@@ -140,6 +151,7 @@ LRESULT Win32PictureButton::handleMessage(HWND hwnd, UINT message, WPARAM wParam
         return code;
     }
     case WM_KEYDOWN:
+        approach();
         if (wParam == VK_RETURN) {
             if ((lParam & (1 << 30)) == 0) click();
             return 0;

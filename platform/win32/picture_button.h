@@ -37,6 +37,7 @@ private:
     static void drawPicture(Dib& surface, const Image& picture, const RECT& client);
     bool pressed() const;
     void click();
+    void approach();
 
     Picture picture_, altPicture_, selPicture_;
 };

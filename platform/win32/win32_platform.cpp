@@ -247,11 +247,8 @@ Picture Win32Platform::loadPicture(const std::string& path) {
     if (path.empty()) return nullptr;
     static canvas::PictureCache decoded;
     std::vector<std::uint8_t> bytes = readPictureFile(path);
-    Picture ahead = picturesAhead_.take(path, bytes);
-    return decoded.decode(std::move(bytes), path, std::move(ahead));
+    return decoded.decode(std::move(bytes), path);
 }
-
-void Win32Platform::preparePictures(const std::vector<std::string>& paths) { picturesAhead_.start(paths, readPictureFile); }
 
 void Win32Platform::prepareSound() { prepareSoundAhead(); }
 

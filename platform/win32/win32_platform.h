@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "platform/win32/pictures_ahead.h"
 
 namespace platform::win32 {
 
@@ -50,14 +49,12 @@ public:
     void startProgram(const std::string& path) override;
     void showTaskbar() override;
     void playSound(const std::string& path) override;
-    void preparePictures(const std::vector<std::string>& paths) override;
     void prepareSound() override;
     std::string systemDirectory() override;
     double secondsSinceMidnight() override;
     [[noreturn]] void endProcess(int exitCode) override;
 
 private:
-    PicturesAhead picturesAhead_;
     // Where the calls started aside come back to the window thread; made when first needed.
     std::unique_ptr<AsideWindow> asideWindow_;
     // The claim of the session (single_instance.cpp): the id of the process that holds it, as that

@@ -1,8 +1,6 @@
 // Start-up: launch settings, edition, splash and its failure path, the shell procedures.
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "app/error_report.h"
 #include "app/install_folder.h"
 #include "app/mod_all_projects.h"
@@ -152,7 +150,7 @@ TEST(Splash, GoodLogoShowsWithHourglassAndClosesAfterTheLauncherIsShown) {
     EXPECT_TRUE(launch.view().shown);
 }
 
-TEST(StartUp, WorkAheadIsWhatTheLoadAndTheClickThenNeed) {
+TEST(StartUp, TheClickSoundIsReadiedOnTheWayToAClickNotAtStart) {
     for (bool cd : {false, true}) {
         SCOPED_TRACE(cd ? "CD edition" : "Download edition");
         fake::FakePlatform machine;
@@ -164,17 +162,18 @@ TEST(StartUp, WorkAheadIsWhatTheLoadAndTheClickThenNeed) {
         }
         Launch launch(machine);
         ASSERT_FALSE(launch.start());
-        // Decoded ahead: exactly the pictures the window's load went on to load, the logo before it not.
-        const std::set<std::string> prepared(machine.preparedPictures.begin(), machine.preparedPictures.end());
-        const std::set<std::string> loaded(machine.pictureLoads.begin() + 1, machine.pictureLoads.end());
-        EXPECT_EQ(machine.pictureLoads.front(), kInstall + "ELogo.jpg");
-        EXPECT_EQ(prepared, loaded);
-        EXPECT_EQ(prepared.size(), cd ? 1u : 11u) << "the background, and in the Download edition the ten subject pictures";
-        // The sound is readied once the menu is on the screen: the CD edition's comes with its disc.
-        EXPECT_EQ(machine.soundPreparations, cd ? 0 : 1);
         ASSERT_FALSE(machine.runUntilIdle());
-        EXPECT_EQ(launch.visibleSubjects().size(), 3u);
+        ASSERT_EQ(launch.visibleSubjects().size(), 3u);
+        EXPECT_EQ(machine.soundPreparations, 0) << "a menu nobody clicks loads no audio stack";
+        // The pointer comes over a button, the keyboard moves to another: each may end in a click.
+        launch.button("cmdMaths").hover(true);
         EXPECT_EQ(machine.soundPreparations, 1);
+        launch.button("cmdMaths").hover(true);
+        EXPECT_EQ(machine.soundPreparations, 1) << "resting on the button is no new approach";
+        launch.view().focusOn("cmdScience");
+        EXPECT_EQ(machine.soundPreparations, 2);
+        EXPECT_EQ(machine.runToEnd([&] { launch.button("cmdScience").click(); }), 0);
+        EXPECT_EQ(machine.sounds.size(), 1u);
     }
 }
 

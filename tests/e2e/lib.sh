@@ -49,8 +49,8 @@ e2e_bench_workspace() {
 
 # e2e_bench_variants FILE: the builds a benchmark compares, in VARIANTS and VARIANT_EXE (by name):
 # "new", LAUNCHER_EXE, and each earlier build that BASELINE_EXE (files) or BASELINE_DIR (checkouts
-# with a build/windows, where FILE is taken) names, several separated by ':'. A checkout's build is
-# named by its commit, another "old" (or "old2", ...). False, saying why, when one is missing.
+# with a build/windows, where FILE is taken) names, several separated by ':'. A git checkout's build
+# is named by its commit, another folder's by its name, a file "old" (or "old2", ...). False, saying why, when one is missing.
 e2e_bench_variants() {
   local file=$1 list entry name n=0
   VARIANTS=(new)
@@ -61,7 +61,13 @@ e2e_bench_variants() {
     n=$((n + 1))
     name=old; [ $n -gt 1 ] && name=old$n
     if [ -z "${BASELINE_EXE:-}" ]; then
-      name=$(git -C "$entry" rev-parse --short=7 HEAD 2>/dev/null || echo "$name")
+      # A checkout of its own is named by its commit, an exported tree by its folder.
+      if [ "$(git -C "$entry" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$entry" 2>/dev/null && pwd -P)" ]; then
+        name=$(git -C "$entry" rev-parse --short=7 HEAD)
+      elif [ -d "$entry" ]; then
+        name=$(basename "$entry")
+      fi
+      name=${name//[^A-Za-z0-9_]/_}  # it names arrays
       entry=$entry/build/windows/$file
     fi
     [ -f "$entry" ] || { log "bench: no earlier build at $entry"; return 1; }
