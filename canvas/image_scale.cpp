@@ -50,6 +50,18 @@ std::vector<Taps> filterTaps(int source, int destination, int from, int to) {
     return taps;
 }
 
+// Straight RGBA as premultiplied BGRA.
+Pixel premultiplied(const std::uint8_t* p) {
+    const std::uint32_t a = p[3];
+    if (a == 255) return {p[2], p[1], p[0], 255};  // the common case: opaque
+    // c * a / 255, rounded, without a division.
+    auto premultiply = [a](std::uint32_t c) {
+        const std::uint32_t v = c * a + 128;
+        return static_cast<std::uint8_t>((v + (v >> 8)) >> 8);
+    };
+    return {premultiply(p[2]), premultiply(p[1]), premultiply(p[0]), static_cast<std::uint8_t>(a)};
+}
+
 std::uint32_t pack(std::uint32_t b, std::uint32_t g, std::uint32_t r, std::uint32_t a) {
     // Rounding must never leave a colour brighter than its coverage allows.
     return (a << 24) | (std::min(r, a) << 16) | (std::min(g, a) << 8) | std::min(b, a);
@@ -80,20 +92,22 @@ void scale(const platform::Image& image, int width, int height, PixelRect part, 
     // Source rows are premultiplied one at a time, as the filter reaches them: a copy of the
     // whole picture would double the memory a full-screen scale needs.
     std::vector<Pixel> sourceRow(sw);
+    // A palette's entries are premultiplied once.
+    std::vector<Pixel> palette;
+    for (const auto& entry : image.palette) palette.push_back(premultiplied(entry.data()));
+    const std::size_t rowBytes = sw * static_cast<std::size_t>(platform::Image::bytesPerPixel(image.layout));
     auto premultipliedRow = [&](std::size_t y) -> const Pixel* {
-        const std::uint8_t* p = image.pixels() + y * sw * 4;
-        for (std::size_t x = 0; x < sw; ++x, p += 4) {
-            const std::uint32_t a = p[3];
-            if (a == 255) {  // the common case: opaque
-                sourceRow[x] = {p[2], p[1], p[0], 255};
-                continue;
-            }
-            // c * a / 255, rounded, without a division.
-            auto premultiply = [a](std::uint32_t c) {
-                const std::uint32_t v = c * a + 128;
-                return static_cast<std::uint8_t>((v + (v >> 8)) >> 8);
-            };
-            sourceRow[x] = {premultiply(p[2]), premultiply(p[1]), premultiply(p[0]), static_cast<std::uint8_t>(a)};
+        const std::uint8_t* p = image.pixels() + y * rowBytes;
+        switch (image.layout) {
+        case platform::Image::Layout::Rgba:
+            for (std::size_t x = 0; x < sw; ++x, p += 4) sourceRow[x] = premultiplied(p);
+            break;
+        case platform::Image::Layout::Rgb:
+            for (std::size_t x = 0; x < sw; ++x, p += 3) sourceRow[x] = {p[2], p[1], p[0], 255};
+            break;
+        case platform::Image::Layout::Indexed:
+            for (std::size_t x = 0; x < sw; ++x) sourceRow[x] = palette[p[x]];
+            break;
         }
         return sourceRow.data();
     };

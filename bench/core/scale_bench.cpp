@@ -12,12 +12,12 @@ platform::Image picture(int width, int height) {
     platform::Image image;
     image.width = width;
     image.height = height;
-    image.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    image.bytes.resize(static_cast<std::size_t>(width) * height * 4);
     std::uint32_t v = 12345;
-    for (std::size_t i = 0; i < image.rgba.size(); ++i) {
+    for (std::size_t i = 0; i < image.bytes.size(); ++i) {
         v = v * 1664525u + 1013904223u;
         // Opaque like a photograph, but for a quarter of transparent pixels in every fourth row.
-        image.rgba[i] = i % 4 == 3 ? ((i / 4 / width) % 4 == 0 && (v >> 24) < 64 ? 0 : 255)
+        image.bytes[i] = i % 4 == 3 ? ((i / 4 / width) % 4 == 0 && (v >> 24) < 64 ? 0 : 255)
                                    : static_cast<std::uint8_t>(v >> 24);
     }
     return image;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Peak memory of the launcher under Wine with the menu on a 1920x1080 screen, beside the
 # reference program that only opens one full-screen window: the Linux process's peak resident
-# set (VmHWM), which counts Wine's own libraries too, with the menu shown and over the whole run
-# through a hand-off (the click's sound loads the audio stack, if the menu has not readied it). The launcher's own share comes from its
+# set (VmHWM), which counts Wine's own libraries too: with the menu shown (the pointer elsewhere),
+# then with the pointer over a subject (its selected look drawn, and the click's sound readied
+# where a build readies it on the way to a click), and over the whole run through a hand-off (the
+# click's sound loads the audio stack, if nothing readied it before). The launcher's own share comes from its
 # heap probe (LAUNCHER_HEAP_REPORT): its C++ allocations and its drawing surfaces, now and at
 # their peak, and what the C runtime's heap holds, with the menu shown. The probe is linked into a
 # build of the launcher of its own, launcher_heap_probe.exe, which this script builds in
@@ -72,13 +74,16 @@ for r in $(seq "$runs"); do
   for v in "${VARIANTS[@]}"; do
     cp "$(exe_of "$v")" "$INSTALL_DIR/launcher.exe"
     rm -f "$heap_file"
+    xdotool mousemove 0 0
     e2e_launch memory
     e2e_wait_menu memory-menu 30 || { echo "bench: $FAIL_REASON" >&2; exit 1; }
-    # The pointer over a button too: its selected look is scaled and drawn as well.
-    # shellcheck disable=SC2046
-    xdotool mousemove $(e2e_design_centre 1920 1080 ${SUBJECT_RECT[Science]}) sleep 0.5
+    sleep 0.5
     eval "RSS_$v+=($(peak_kb launcher.exe))"
     for k in new_bytes new_peak surface_bytes surface_peak crt_heap_bytes; do eval "${k}_$v+=($(heap_kb $k))"; done
+    # The pointer over a button: its selected look is scaled and drawn as well.
+    # shellcheck disable=SC2046
+    xdotool mousemove $(e2e_design_centre 1920 1080 ${SUBJECT_RECT[Science]}) sleep 0.5
+    eval "HOVER_$v+=($(peak_kb launcher.exe))"
     # Then the click, and the peak over the whole run: read until the process is gone (the last
     # reading misses at most its last 20 ms), since the hand-off loads what the click sound needs.
     # (wine runs the program in the process it was started as.)
@@ -107,6 +112,7 @@ for v in "${VARIANTS[@]}"; do echo "  $v = $(exe_of "$v")"; done
 printf '%-46s' ""; for v in "${VARIANTS[@]}"; do printf ' %9s' "$v"; done; echo
 printf '%-46s %9s kB  (%s)\n' "reference window program, peak resident set" "$(e2e_largest "${REFERENCE[@]}")" "${REFERENCE[*]}"
 row "launcher, menu shown, peak resident set" RSS
+row "launcher, pointer over a subject, peak" HOVER
 row "launcher, through the hand-off, peak" RUN
 line=""
 for v in "${VARIANTS[@]}"; do
@@ -114,6 +120,12 @@ for v in "${VARIANTS[@]}"; do
   line+=$(printf ' %9d' $(( $(e2e_largest "${local_rss[@]}") - $(e2e_largest "${REFERENCE[@]}") )))
 done
 printf '%-46s%s kB  (goal <= 4096 kB)\n' "launcher less reference" "$line"
+line=""
+for v in "${VARIANTS[@]}"; do
+  eval "local_hover=(\"\${HOVER_$v[@]}\")"
+  line+=$(printf ' %9d' $(( $(e2e_largest "${local_hover[@]}") - $(e2e_largest "${REFERENCE[@]}") )))
+done
+printf '%-46s%s kB\n' "  pointer over a subject, less reference" "$line"
 line=""
 for v in "${VARIANTS[@]}"; do
   eval "local_run=(\"\${RUN_$v[@]}\")"

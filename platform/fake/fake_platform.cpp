@@ -42,7 +42,7 @@ void FakePlatform::addPictureFile(const std::string& path, int width, int height
     auto image = std::make_shared<platform::Image>();
     image->width = width;
     image->height = height;
-    image->rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    image->bytes.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
     pictures_[key(path)] = std::move(image);
 }
 

@@ -14,9 +14,9 @@ namespace {
 // paint, both come through scaleBackdrop: each must write exactly the whole scale's pixels, made
 // opaque, where the part lies on the canvas, and nothing where it does not.
 TEST(Backdrop, WritesThePartOnTheCanvasOpaqueAndLeavesTheRestAlone) {
-    platform::Image image{3, 2, {}, {}};
+    platform::Image image{.width = 3, .height = 2};
     // Opaque, half transparent and clear pixels: the backdrop is opaque whatever the picture holds.
-    image.rgba = {32, 64, 192, 255, 255, 0, 0, 128, 0, 0, 0, 0, 0, 255, 0, 255, 255, 255, 255, 255, 16, 32, 48, 64};
+    image.bytes = {32, 64, 192, 255, 255, 0, 0, 128, 0, 0, 0, 0, 0, 255, 0, 255, 255, 255, 255, 255, 16, 32, 48, 64};
     constexpr int kWidth = 11, kHeight = 7;
     const canvas::PixelBuffer whole = canvas::scaleImage(image, kWidth, kHeight);
     constexpr std::uint32_t kUntouched = 0x12345678;

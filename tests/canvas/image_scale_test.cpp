@@ -13,12 +13,12 @@ using canvas::PixelBuffer;
 
 // A picture of w x h pixels given as 0xAARRGGBB values, row by row.
 Image picture(int w, int h, std::initializer_list<std::uint32_t> argb) {
-    Image image{w, h, {}, {}};
+    Image image{.width = w, .height = h};
     for (std::uint32_t p : argb) {
-        image.rgba.push_back(static_cast<std::uint8_t>(p >> 16));
-        image.rgba.push_back(static_cast<std::uint8_t>(p >> 8));
-        image.rgba.push_back(static_cast<std::uint8_t>(p));
-        image.rgba.push_back(static_cast<std::uint8_t>(p >> 24));
+        image.bytes.push_back(static_cast<std::uint8_t>(p >> 16));
+        image.bytes.push_back(static_cast<std::uint8_t>(p >> 8));
+        image.bytes.push_back(static_cast<std::uint8_t>(p));
+        image.bytes.push_back(static_cast<std::uint8_t>(p >> 24));
     }
     return image;
 }
@@ -111,10 +111,10 @@ TEST(ScaleImage, IntoATargetWithWiderRowsLeavesTheRestAlone) {
 
 TEST(ScaleImage, ShrinkingByALargeFactorKeepsTheAverage) {
     // 64 rows alternating black and white, down to 2: every output row averages 32 source rows.
-    Image stripes{1, 64, {}, {}};
+    Image stripes{.width = 1, .height = 64};
     for (int y = 0; y < 64; ++y) {
         const std::uint8_t v = y % 2 ? 255 : 0;
-        stripes.rgba.insert(stripes.rgba.end(), {v, v, v, 255});
+        stripes.bytes.insert(stripes.bytes.end(), {v, v, v, 255});
     }
     PixelBuffer out = canvas::scaleImage(stripes, 1, 2);
     for (std::uint32_t p : out.pixels) EXPECT_NEAR(channel(p, 8), 128, 3);
@@ -181,12 +181,12 @@ TEST(ScaleImage, VectorCodeGivesExactlyThePlainLoopsPixels) {
     const std::pair<int, int> sources[] = {{7, 5}, {33, 17}, {1, 1}, {64, 3}};
     const std::pair<int, int> sizes[] = {{13, 9}, {4, 2}, {100, 61}, {31, 70}, {1, 1}, {63, 1}};
     for (auto [sw, sh] : sources) {
-        Image image{sw, sh, {}, {}};
+        Image image{.width = sw, .height = sh};
         for (int i = 0; i < sw * sh; ++i) {
             const std::uint32_t v = next();
             // A mix of opaque, clear and part-covered pixels.
             const std::uint8_t a = (v & 3) == 0 ? 0 : (v & 3) == 1 ? static_cast<std::uint8_t>(v >> 24) : 255;
-            image.rgba.insert(image.rgba.end(), {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+            image.bytes.insert(image.bytes.end(), {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
                                                  static_cast<std::uint8_t>(v >> 4), a});
         }
         for (auto [w, h] : sizes) {

@@ -19,14 +19,14 @@ TEST(PictureCache, SameBytesGiveTheLivePictureOtherBytesTheirOwn) {
     platform::Picture b = cache.decode(gif(0xC0), "b.gif");
     EXPECT_EQ(a, again) << "a picture still in use is not decoded twice";
     ASSERT_NE(a, b);
-    EXPECT_EQ(a->pixels()[0], 0x40);
-    EXPECT_EQ(b->pixels()[0], 0xC0);
+    EXPECT_EQ(a->at(0, 0)[0], 0x40);
+    EXPECT_EQ(b->at(0, 0)[0], 0xC0);
 
     // Once nobody holds it, the same bytes are decoded afresh.
     a.reset();
     again.reset();
     platform::Picture fresh = cache.decode(gif(0x40), "a.gif");
-    EXPECT_EQ(fresh->pixels()[0], 0x40);
+    EXPECT_EQ(fresh->at(0, 0)[0], 0x40);
     EXPECT_EQ(fresh.use_count(), 1) << "the cache itself holds no picture";
 }
 

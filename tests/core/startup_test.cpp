@@ -15,9 +15,9 @@ using namespace testing_support;
 TEST(Picture, DecodesGifTransparencyAndRejectsGarbage) {
     auto picture = canvas::decodePicture(tinyGif(), "x.gif");
     ASSERT_EQ(picture->width, 2);
-    EXPECT_EQ(picture->pixels()[3], 0) << "the transparent palette entry gives alpha 0";
-    EXPECT_EQ(picture->pixels()[4], 255);
-    EXPECT_EQ(picture->pixels()[7], 255);
+    EXPECT_EQ(picture->at(0, 0)[3], 0) << "the transparent palette entry gives alpha 0";
+    EXPECT_EQ(picture->at(1, 0)[0], 255);
+    EXPECT_EQ(picture->at(1, 0)[3], 255);
     try {
         canvas::decodePicture({'n', 'o', 'p', 'e'}, "C:\\x\\ELogo.jpg");
         FAIL() << "garbage decoded";
