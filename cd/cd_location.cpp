@@ -47,9 +47,11 @@ CdLocation::PassOutcome CdLocation::discoveryPass() {
         if (!drive.cdrom()) continue;
         const std::string letter(1, drive.letter);
         try {
-            probeResult_ = match(letter + ":\\" + marker);
+            const platform::Platform::NormalFileMatch found = match(letter + ":\\" + marker);
+            if (!found.unreadable.empty()) continue;  // no disc, not ready or unreadable: not this drive
+            probeResult_ = found.name;
         } catch (const std::exception&) {
-            continue;  // no disc, not ready or unreadable: not this drive
+            continue;  // nor where the probe itself failed
         }
         if (probeResult_ != marker) continue;
         config_.cdDrive = letter;
@@ -71,18 +73,22 @@ CdLocation::PassOutcome CdLocation::discoveryPass() {
     return PassOutcome::Done;
 }
 
-std::string CdLocation::match(const std::string& path) {
+platform::Platform::NormalFileMatch CdLocation::match(const std::string& path) {
     // A scratched disc or one spinning up keeps the probe waiting for tens of seconds: the window
     // answers the system meanwhile, with the hourglass up and the user's input held back.
-    return platform::runAside<std::string>(machine_, [&machine = machine_, path] { return machine.matchNormalFile(path); });
+    return platform::runAside<platform::Platform::NormalFileMatch>(
+        machine_, [&machine = machine_, path] { return machine.probeNormalFile(path); });
 }
 
 std::string CdLocation::probe(const std::string& path) {
+    platform::Platform::NormalFileMatch found;
     try {
-        return match(path);
+        found = match(path);
     } catch (const platform::Error& e) {
         throw DriveUnreadable(e.what());
     }
+    if (!found.unreadable.empty()) throw DriveUnreadable(found.unreadable);
+    return found.name;
 }
 
 CdLocation::PassOutcome CdLocation::detectionPass() {

@@ -53,8 +53,8 @@ private:
     PassOutcome discoveryPass();
     // One detection pass on cdDrive; Rescan when it found no marker and the user asked to try again.
     PassOutcome detectionPass();
-    // A directory match, made off the window's thread.
-    std::string match(const std::string& path);
+    // A directory match, made off the window's thread; an unreadable drive is an answer.
+    platform::Platform::NormalFileMatch match(const std::string& path);
     // A marker probe; a drive that cannot be read throws an error of its own kind.
     std::string probe(const std::string& path);
     // Repeats discovery as long as the passes ask for it, without nesting.

@@ -24,9 +24,20 @@ public:
 
     // --- files and drives ---
     // Directory match on one exact path, normal files only: read-only and archive files match,
-    // hidden and system files and folders do not. Returns the file's own name as stored,
-    // or "" when nothing matches. Throws Error when the drive or folder cannot be read.
-    virtual std::string matchNormalFile(const std::string& path) = 0;
+    // hidden and system files and folders do not. `name` is the file's own name as stored, ""
+    // when nothing matches; where the drive or folder cannot be read (a CD-ROM drive without a
+    // disc), `unreadable` says why. A probe of a drive asks this, as "no disc" is a usual answer.
+    struct NormalFileMatch {
+        std::string name;
+        std::string unreadable;
+    };
+    virtual NormalFileMatch probeNormalFile(const std::string& path) = 0;
+    // The same match; throws Error when the drive or folder cannot be read.
+    std::string matchNormalFile(const std::string& path) {
+        NormalFileMatch match = probeNormalFile(path);
+        if (!match.unreadable.empty()) throw Error(match.unreadable);
+        return match.name;
+    }
     // The machine's drives in enumeration order, with their types. Telling a drive's type may
     // open its root folder, which on a network drive whose server is gone keeps the caller waiting
     // until the network gives up: call it aside (platform::runAside).

@@ -108,29 +108,31 @@ FakeDrive* FakePlatform::drive(char letter) {
     return nullptr;
 }
 
-void FakePlatform::checkDriveReady(const std::string& path) const {
-    if (!path.empty() && path[0] == '\\') return;  // rooted on the current drive
+std::string FakePlatform::driveUnreadable(const std::string& path) const {
+    if (!path.empty() && path[0] == '\\') return "";  // rooted on the current drive
     if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0])))
-        throw platform::Error("The path " + platform::quoted(path) + " is not valid");
+        return "The path " + platform::quoted(path) + " is not valid";
     for (const auto& d : drives_)
-        if (std::toupper(static_cast<unsigned char>(d.letter)) == std::toupper(static_cast<unsigned char>(path[0]))) {
-            if (!d.ready) throw platform::Error(std::string("The drive ") + d.letter + ": is not ready");
-            return;
-        }
-    throw platform::Error(std::string("The drive ") + path[0] + ": does not exist");
+        if (std::toupper(static_cast<unsigned char>(d.letter)) == std::toupper(static_cast<unsigned char>(path[0])))
+            return d.ready ? "" : std::string("The drive ") + d.letter + ": is not ready";
+    return std::string("The drive ") + path[0] + ": does not exist";
 }
 
-std::string FakePlatform::matchNormalFile(const std::string& path) {
+void FakePlatform::checkDriveReady(const std::string& path) const {
+    if (std::string why = driveUnreadable(path); !why.empty()) throw platform::Error(why);
+}
+
+platform::Platform::NormalFileMatch FakePlatform::probeNormalFile(const std::string& path) {
     probes.push_back(path);
     if (onProbe) onProbe(path);
     if (path.size() >= 2 && path[1] == ':')
         if (const FakeDrive* d = drive(path[0])) advanceClock(d->probeSeconds);
-    checkDriveReady(path);
+    if (std::string why = driveUnreadable(path); !why.empty()) return {{}, why};
     const Entry* entry = find(path);
-    if (entry == nullptr) return "";
+    if (entry == nullptr) return {};
     const FileAttributes& a = entry->attributes;
-    if (a.directory || a.hidden || a.system) return "";
-    return baseName(entry->storedPath);
+    if (a.directory || a.hidden || a.system) return {};
+    return {baseName(entry->storedPath), {}};
 }
 
 std::vector<platform::DriveInfo> FakePlatform::drives() {

@@ -133,7 +133,7 @@ public:
     std::optional<int> runToEnd(const std::function<void()>& action);
 
     // --- platform::Platform ---
-    std::string matchNormalFile(const std::string& path) override;
+    NormalFileMatch probeNormalFile(const std::string& path) override;
     std::vector<platform::DriveInfo> drives() override;
     std::string volumeLabel(char letter) override;
     bool folderExists(const std::string& path) override;
@@ -181,7 +181,10 @@ private:
     // Removed while another program still holds it: its name stays.
     bool removalPending(const std::string& path) const;
     bool removalHeld(const std::string& key) const;
+    // Throws Error where the path's drive cannot be read.
     void checkDriveReady(const std::string& path) const;
+    // Why the path's drive cannot be read; "" where it can.
+    std::string driveUnreadable(const std::string& path) const;
     bool fireDueTimers();
     void processPending();
     void finishDueAsides();

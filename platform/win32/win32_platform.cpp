@@ -178,7 +178,7 @@ Win32Platform::Win32Platform() {
 
 Win32Platform::~Win32Platform() = default;
 
-std::string Win32Platform::matchNormalFile(const std::string& path) {
+Platform::NormalFileMatch Win32Platform::probeNormalFile(const std::string& path) {
     WIN32_FIND_DATAW found{};
     HANDLE search;
     DWORD code = ERROR_SUCCESS;
@@ -189,8 +189,8 @@ std::string Win32Platform::matchNormalFile(const std::string& path) {
     }
     if (search == INVALID_HANDLE_VALUE) {
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_NO_MORE_FILES) return {};
-        // An empty or unreadable drive is an error the caller must see, not "no such file".
-        throw Error("Cannot read " + quoted(path) + ": " + systemMessage(code, fileNameOf(path)));
+        // An empty or unreadable drive is an answer the caller must see, not "no such file".
+        return {{}, "Cannot read " + quoted(path) + ": " + systemMessage(code, fileNameOf(path))};
     }
     constexpr DWORD kNotNormal = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     std::string name;
@@ -201,7 +201,7 @@ std::string Win32Platform::matchNormalFile(const std::string& path) {
         }
     } while (FindNextFileW(search, &found));
     FindClose(search);
-    return name;
+    return {name, {}};
 }
 
 std::vector<DriveInfo> Win32Platform::drives() {

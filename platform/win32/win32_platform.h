@@ -17,7 +17,7 @@ public:
     Win32Platform();
     ~Win32Platform() override;
 
-    std::string matchNormalFile(const std::string& path) override;
+    NormalFileMatch probeNormalFile(const std::string& path) override;
     std::vector<DriveInfo> drives() override;
     std::string volumeLabel(char letter) override;
     bool folderExists(const std::string& path) override;

@@ -94,12 +94,15 @@ TEST(SettingsOnJet, CdEditionRecordsTheDriveThenTheSubject) {
 }
 
 TEST(SettingsOnJet, NoExceptionIsThrownFromStartToHandOff) {
-    // Every question asked on the way (is there a journal? is the marker on the disc? which is the
-    // first row?) usually has the answer "no" or "here": none may cost a throw.
+    // Every question asked on the way (is there a journal? is there a disc in this drive? is the
+    // marker on the disc? which is the first row?) usually has the answer "no" or "here": none may
+    // cost a throw.
     for (jet::Version version : {jet::Version::Jet3, jet::Version::Jet4}) {
         for (bool cd : {false, true}) {
             SCOPED_TRACE(std::string(version == jet::Version::Jet3 ? "Jet 3" : "Jet 4") + (cd ? ", CD" : ", Download"));
             JetLaunch run(version, cd);
+            // An empty drive ahead of the disc's is asked too, and answers "no disc".
+            if (cd) run.machine.setDrives({{'C', false}, {'D', true, false}, {'E', true}});
             thrown::Record record;
             ASSERT_FALSE(run.launch.start());
             ASSERT_FALSE(run.machine.runUntilIdle());
