@@ -71,7 +71,8 @@ bench startup "$root/bench/startup/run.sh" --runs 1 &&
     "click -> intro's first line, less the wait +$number ms" "launcher.exe size, new +$number bytes"
 bench memory "$root/bench/startup/memory.sh" --runs 1 &&
   figures memory "$out/memory.log" "reference window program, peak resident set +$number kB" \
-    "launcher, menu shown, peak resident set +$number kB" "launcher less reference +-?$number kB" \
+    "launcher, menu shown, peak resident set +$number kB" "launcher, pointer over a subject, peak +$number kB" \
+    "launcher less reference +-?$number kB" \
     "C\+\+ allocations, at the menu +$number kB" "drawing surfaces, peak +$number kB" \
     "C runtime heap in use, at the menu +$number kB"
 bench screens env BASELINE_EXE="$exe" "$root/bench/startup/screens.sh" --size 800x600 &&
