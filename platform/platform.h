@@ -99,9 +99,8 @@ public:
     virtual void showTaskbar() = 0;
     // Plays a wave file synchronously; the default system sound when it cannot be played.
     virtual void playSound(const std::string& path) = 0;
-
-    // --- work a backend may do ahead, on another thread, so that it is done when asked for ---
-    // A sound is played soon: the audio stack may be made ready, without a sound.
+    // A sound may be played soon: the audio stack may be made ready ahead, on another thread,
+    // without a sound.
     virtual void prepareSound() = 0;
     // The Windows system folder as the system reports it; "" when the call fails.
     virtual std::string systemDirectory() = 0;

@@ -1,7 +1,7 @@
 // The multimedia library, and the audio stack it brings with it, costs every start-up tens of
-// milliseconds, yet only the click sound needs it: it is loaded once the menu is painted, on a
-// thread of its own, or at the first sound, from the system folder alone, so that no file beside
-// the launcher can stand in for it.
+// milliseconds and megabytes, yet only the click sound needs it: it is loaded on the way to a click
+// (the pointer over a subject), on a thread of its own, or at the first sound, from the system
+// folder alone, so that no file beside the launcher can stand in for it.
 #include "platform/win32/sound.h"
 
 #include <windows.h>
