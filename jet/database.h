@@ -77,6 +77,8 @@ private:
     struct Planned;
     Planned prepare(const TableDef& table, const Column& column, const FirstRow& row, const Change& change);
     void releaseLongValues(const TableDef& table, const std::vector<Planned>& planned);
+    // The catalog, read at its first use.
+    const Catalog& catalog();
     // "Record too large: ..." for a row `image` that does not fit: how many characters of each new
     // text would, as `fits` tells of a row.
     std::string tooLarge(const TableDef& table, const RowImage& image, const std::vector<Planned>& planned,
@@ -85,8 +87,6 @@ private:
     std::string name_;
     Header header_;
     std::unique_ptr<Pager> pager_;
-    const Catalog& catalog();
-
     std::optional<std::string> leftUndone_;
     std::vector<std::string> heldAlready_;
     std::optional<Catalog> catalog_;

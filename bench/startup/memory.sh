@@ -114,24 +114,18 @@ printf '%-46s %9s kB  (%s)\n' "reference window program, peak resident set" "$(e
 row "launcher, menu shown, peak resident set" RSS
 row "launcher, pointer over a subject, peak" HOVER
 row "launcher, through the hand-off, peak" RUN
-line=""
-for v in "${VARIANTS[@]}"; do
-  eval "local_rss=(\"\${RSS_$v[@]}\")"
-  line+=$(printf ' %9d' $(( $(e2e_largest "${local_rss[@]}") - $(e2e_largest "${REFERENCE[@]}") )))
-done
-printf '%-46s%s kB  (goal <= 4096 kB)\n' "launcher less reference" "$line"
-line=""
-for v in "${VARIANTS[@]}"; do
-  eval "local_hover=(\"\${HOVER_$v[@]}\")"
-  line+=$(printf ' %9d' $(( $(e2e_largest "${local_hover[@]}") - $(e2e_largest "${REFERENCE[@]}") )))
-done
-printf '%-46s%s kB\n' "  pointer over a subject, less reference" "$line"
-line=""
-for v in "${VARIANTS[@]}"; do
-  eval "local_run=(\"\${RUN_$v[@]}\")"
-  line+=$(printf ' %9d' $(( $(e2e_largest "${local_run[@]}") - $(e2e_largest "${REFERENCE[@]}") )))
-done
-printf '%-46s%s kB\n' "  through the hand-off, less reference" "$line"
+# less_reference LABEL ARRAY NOTE: for each build, the largest of ARRAY_<build> less the reference's.
+less_reference() {
+  local v line="" values
+  for v in "${VARIANTS[@]}"; do
+    eval "values=(\"\${${2}_$v[@]}\")"
+    line+=$(printf ' %9d' $(( $(e2e_largest "${values[@]}") - $(e2e_largest "${REFERENCE[@]}") )))
+  done
+  printf '%-46s%s kB%s\n' "$1" "$line" "$3"
+}
+less_reference "launcher less reference" RSS "  (goal <= 4096 kB)"
+less_reference "  pointer over a subject, less reference" HOVER ""
+less_reference "  through the hand-off, less reference" RUN ""
 echo "the launcher's own memory, from its heap probe (n/a: a build without it):"
 row "  C++ allocations, at the menu" new_bytes
 row "  C++ allocations, peak" new_peak

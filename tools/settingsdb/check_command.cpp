@@ -5,16 +5,9 @@
 #include "jet/journal.h"
 #include "platform/error.h"
 #include "platform/file.h"
+#include "output.h"
 
 namespace settingsdb {
-
-namespace {
-
-std::string counted(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-}  // namespace
 
 std::string passwordTried(bool passwordGiven) {
     return passwordGiven ? "the password given with --password is not the database's"

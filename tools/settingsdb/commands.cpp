@@ -101,8 +101,6 @@ struct Options {
 
 std::string describe(const jet::Change& c) { return c.value ? c.column + "=" + *c.value : "--null " + c.column; }
 
-std::string counted(std::size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
-
 bool isHelp(const std::string& a) { return a == "--help" || a == "-h"; }
 
 // --help or -h among the options (before any --), or "help" alone.

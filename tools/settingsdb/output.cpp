@@ -69,4 +69,8 @@ std::string asJson(const std::vector<std::pair<std::string, std::optional<std::s
     return out + "}\n";
 }
 
+std::string counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 }  // namespace settingsdb

@@ -1,5 +1,7 @@
 #pragma once
 // How show writes values: as stored where that is unambiguous, else quoted with escapes; or JSON.
+// And how every command writes a count.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,5 +21,8 @@ std::string shown(const std::string& text, bool isName);
 std::string asLines(const std::vector<std::pair<std::string, std::optional<std::string>>>& row);
 // One JSON object, columns in order, NULL as null.
 std::string asJson(const std::vector<std::pair<std::string, std::optional<std::string>>>& row);
+
+// `n` and its noun: "1 page", "2 pages".
+std::string counted(std::size_t n, const char* one, const char* many);
 
 }  // namespace settingsdb

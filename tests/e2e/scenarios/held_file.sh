@@ -58,17 +58,26 @@ held_file_box() {
   [ ! -s "$INSTALL_DIR/intro-started.log" ] || fail "the intro program was started while the file was held" || return 1
 }
 
-# Download edition: Maths clicked while the file is held; the box; the program closed; Retry.
-held_file_retry() {
+# held_file_start NAME: the Download edition freshly installed, its settings file then held by
+# another program, and the launcher started with its menu up. Sets the caller's `before` (the
+# record as installed, a file) and `sum` (the settings file's checksum).
+held_file_start() {
+  local name=$1
   e2e_drives none
   e2e_install || return 1
-  local before="$E2E_WORK/held-retry.before.json" sum
+  before="$E2E_WORK/$name.before.json"
   e2e_settings_dump >"$before" 2>/dev/null || fail "cannot read the fresh settings record" || return 1
   sum=$(sha1sum <"$INSTALL_DIR/Variables.dor")
-  held_file_hold held-retry || return 1
-  e2e_launch held-retry
+  held_file_hold "$name" || return 1
+  e2e_launch "$name"
   [ -n "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ] || fail "no launcher window within 30s; $(e2e_describe_screen)" || return 1
-  e2e_wait_menu held-retry-menu 15 || return 1
+  e2e_wait_menu "$name-menu" 15
+}
+
+# Download edition: Maths clicked while the file is held; the box; the program closed; Retry.
+held_file_retry() {
+  local before sum
+  held_file_start held-retry || return 1
   # shellcheck disable=SC2086
   e2e_click_design ${SUBJECT_RECT[Maths]}
   held_file_box held-retry-box "$sum" || return 1
@@ -86,15 +95,8 @@ held_file_retry() {
 # It says it is unavailable meanwhile and is not taken: Maths, the pupil's click, is recorded,
 # once, and the introduction started once.
 held_file_invoke() {
-  e2e_drives none
-  e2e_install || return 1
-  local before="$E2E_WORK/held-invoke.before.json" sum science line state
-  e2e_settings_dump >"$before" 2>/dev/null || fail "cannot read the fresh settings record" || return 1
-  sum=$(sha1sum <"$INSTALL_DIR/Variables.dor")
-  held_file_hold held-invoke || return 1
-  e2e_launch held-invoke
-  [ -n "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ] || fail "no launcher window within 30s; $(e2e_describe_screen)" || return 1
-  e2e_wait_menu held-invoke-menu 15 || return 1
+  local before sum science line state
+  held_file_start held-invoke || return 1
   science=$(held_file_controls_line Science | cut -d' ' -f1)
   [ -n "$science" ] || fail "no Science button among the launcher window's controls" || return 1
   # shellcheck disable=SC2086
