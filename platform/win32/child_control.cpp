@@ -48,19 +48,26 @@ void ChildControl::made() {
     if (shown()) ShowWindow(hwnd_, SW_SHOWNA);
 }
 
-void ChildControl::createWhenNeeded(DWORD exStyle, const wchar_t* className, DWORD style, int id, bool currentLook) {
-    deferred_ = {exStyle, className, style, id, currentLook};
+void ChildControl::createWhenNeeded(const WhenNeeded& how) {
+    deferred_ = how;
+    // Only a hidden control waits: one the design shows is made at once.
+    if (design().visible) ensureCreated();
 }
 
 void ChildControl::ensureCreated() const {
     if (hwnd_ != nullptr || deferred_.className == nullptr) return;
-    const Deferred d = deferred_;
+    const WhenNeeded how = deferred_;
     deferred_ = {};
     auto& self = const_cast<ChildControl&>(*this);
     std::optional<CurrentLook> look;
-    if (d.currentLook) look.emplace();
-    self.create(nullptr, d.exStyle, d.className, d.style, d.id);
+    if (how.currentLook) look.emplace();
+    const DWORD style = how.style | (host_.controls().enabled(id_) ? 0 : WS_DISABLED);
+    if (how.subclassed)
+        self.createSubclassed(how.target, how.exStyle, how.className, style, how.id);
+    else
+        self.create(how.target, how.exStyle, how.className, style, how.id);
     look.reset();
+    self.madeLate();
     self.host_.controlsChanged();  // its place in the tab order
 }
 

@@ -39,12 +39,26 @@ protected:
     // A window of a system class (whose behaviour and accessibility the system provides) that
     // `target` draws and whose messages it sees first.
     void createSubclassed(MessageTarget* target, DWORD exStyle, const wchar_t* systemClass, DWORD style, int id);
-    // The same for a control of a system class that stays hidden in most runs, made when it is
-    // first shown or asked for its content: a window that is never needed is never made.
-    // `currentLook`: made in the system's current look (current_look.h).
-    void createWhenNeeded(DWORD exStyle, const wchar_t* className, DWORD style, int id, bool currentLook = false);
+    // The same for a control that is hidden until the core shows it (some never are in a run: the
+    // drive picker's, the subjects a level leaves out, the record's mirrors): made when it is first
+    // shown or asked for what only its window holds, so that a window never needed is never made.
+    // `subclassed`: as createSubclassed, otherwise as create. `currentLook`: made in the system's
+    // current look (current_look.h). Until then hwnd() is null and the control keeps its state in
+    // the control set (enabled or not, caption) and in members of its own (pictures, text).
+    struct WhenNeeded {
+        MessageTarget* target = nullptr;
+        bool subclassed = false;
+        DWORD exStyle = 0;
+        const wchar_t* className = nullptr;
+        DWORD style = 0;
+        int id = 0;
+        bool currentLook = false;
+    };
+    void createWhenNeeded(const WhenNeeded& how);
     // Makes a control created "when needed" now; hwnd() is valid afterwards.
     void ensureCreated() const;
+    // Its window was made when needed: what the control kept meanwhile goes to it.
+    virtual void madeLate() {}
     // Shows or hides the control as the control set says, the keyboard focus included.
     void show(bool visible);
     bool shown() const { return host_.controls().visible(id_); }
@@ -64,19 +78,12 @@ protected:
     CanvasHost& host_;
 
 private:
-    struct Deferred {
-        DWORD exStyle = 0;
-        const wchar_t* className = nullptr;
-        DWORD style = 0;
-        int id = 0;
-        bool currentLook = false;
-    };
     // The window exists: laid out and shown as the control set says.
     void made();
 
     canvas::ControlSet::Id id_;
     mutable HWND hwnd_ = nullptr;
-    mutable Deferred deferred_;
+    mutable WhenNeeded deferred_;
     bool drawsItself_ = false;
     HFONT font_ = nullptr;
 };

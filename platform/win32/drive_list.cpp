@@ -27,7 +27,10 @@ Win32DriveList::Win32DriveList(CanvasHost& host, const ControlDesign& design, in
     : ChildControlBase(host, design, true) {
     // Only the drive picker shows it: most runs never need it, and a combo box with its drop-down
     // list is the costliest control to make. It takes the system's current look.
-    createWhenNeeded(0, L"COMBOBOX", WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | CBS_DROPDOWNLIST, id, true);
+    createWhenNeeded({.className = L"COMBOBOX",
+                      .style = WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | CBS_DROPDOWNLIST,
+                      .id = id,
+                      .currentLook = true});
 }
 
 void Win32DriveList::setDrives(const std::vector<DriveListEntry>& drives) {

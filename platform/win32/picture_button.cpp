@@ -4,12 +4,17 @@ namespace platform::win32 {
 
 Win32PictureButton::Win32PictureButton(CanvasHost& host, const ControlDesign& design, int id)
     : ChildControlBase(host, design, true) {
-    // The caption is the window text: the name screen readers announce for the button.
-    createSubclassed(this, 0, L"BUTTON", WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | BS_OWNERDRAW, id);
+    // The caption is the window text: the name screen readers announce for the button. Made when
+    // first shown: a level leaves some subjects out, and the Download edition never shows OK.
+    createWhenNeeded({.target = this,
+                      .subclassed = true,
+                      .className = L"BUTTON",
+                      .style = WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | BS_OWNERDRAW,
+                      .id = id});
 }
 
 void Win32PictureButton::setVisible(bool visible) {
-    if (!visible) {
+    if (!visible && hwnd() != nullptr) {
         if (GetCapture() == hwnd()) ReleaseCapture();
         SendMessageW(hwnd(), BM_SETSTATE, FALSE, 0);
     }
@@ -18,7 +23,7 @@ void Win32PictureButton::setVisible(bool visible) {
 
 void Win32PictureButton::setPicture(Picture picture) {
     picture_ = std::move(picture);
-    InvalidateRect(hwnd(), nullptr, FALSE);
+    redraw();
 }
 
 // Held for the members' sake; the normal picture is what shows.
@@ -26,17 +31,19 @@ void Win32PictureButton::setAltPicture(Picture picture) { altPicture_ = std::mov
 
 void Win32PictureButton::setSelPicture(Picture picture) {
     selPicture_ = std::move(picture);
-    InvalidateRect(hwnd(), nullptr, FALSE);
+    redraw();
 }
 
 void Win32PictureButton::setSelected(bool selected) {
     host_.controls().setSelected(id(), selected);
-    InvalidateRect(hwnd(), nullptr, FALSE);
+    redraw();
 }
 
 void Win32PictureButton::setEnabled(bool enabled) {
     const HWND focus = GetFocus();
-    const auto change = host_.controls().setEnabled(id(), enabled, focus == hwnd(), focus == host_.hwnd());
+    const bool made = hwnd() != nullptr;
+    const auto change = host_.controls().setEnabled(id(), enabled, made && focus == hwnd(), focus == host_.hwnd());
+    if (!made) return;  // made as the control set says, enabled or not
     // The window holds the focus meanwhile: the system would leave it with no window at all.
     if (change.focusWindow) SetFocus(host_.hwnd());
     EnableWindow(hwnd(), enabled ? TRUE : FALSE);
@@ -51,7 +58,9 @@ void Win32PictureButton::setLeft(float twips) { moveTo(twips, design().top); }
 void Win32PictureButton::setTop(float twips) { moveTo(design().left, twips); }
 
 // Held down by the mouse with the pointer over it, or by the space bar: the system keeps it.
-bool Win32PictureButton::pressed() const { return (SendMessageW(hwnd(), BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; }
+bool Win32PictureButton::pressed() const {
+    return hwnd() != nullptr && (SendMessageW(hwnd(), BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
+}
 
 void Win32PictureButton::drawPicture(Dib& surface, const Image& picture, const RECT& client) {
     GdiFlush();
@@ -112,7 +121,12 @@ void Win32PictureButton::notified(WORD code) {
 
 // The button asks for its face whenever its state changes; it is drawn in one go with the
 // window's background beneath it, at the next paint.
-void Win32PictureButton::drawRequested() { InvalidateRect(hwnd(), nullptr, FALSE); }
+void Win32PictureButton::drawRequested() { redraw(); }
+
+void Win32PictureButton::redraw() {
+    // Not made yet: it is drawn as it is shown. (A null window would invalidate every window.)
+    if (hwnd() != nullptr) InvalidateRect(hwnd(), nullptr, FALSE);
+}
 
 LRESULT Win32PictureButton::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

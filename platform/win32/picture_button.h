@@ -30,6 +30,7 @@ public:
     void drawRequested() override;
 
 private:
+    void redraw();
     LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     void draw(Dib& surface, const RECT& client);
     // The picture scaled to the button's size and laid over what `surface` holds. Scaled at each

@@ -243,7 +243,7 @@ void Win32Window::controlShownOrHidden() {
 
 ChildControl* Win32Window::controlOf(HWND child) const {
     for (const auto& c : children_)
-        if (c->hwnd() == child) return c.get();
+        if (child != nullptr && c->hwnd() == child) return c.get();
     return nullptr;
 }
 
