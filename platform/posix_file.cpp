@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/error.h"
 #include "platform/file.h"
@@ -145,8 +144,9 @@ bool removeNativeFile(const std::string& path) {
 }
 
 void flushNativeFolder(const std::string& path) {
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (folder.empty()) folder = ".";
+    // The folder part of the path: "." for a bare name, "/" for a file at the root.
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) throw Error(describe("Cannot flush the folder of", path, errno));
     int failed = ::fsync(dir) != 0 ? errno : 0;

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "jet/builder.h"
 #include "jet/data_page.h"
@@ -27,9 +26,9 @@ struct Result {
 };
 
 Result run(std::vector<std::string> args) {
-    std::ostringstream out, err;
+    settingsdb::TextSink out, err;
     int code = settingsdb::run(args, out, err);
-    return {code, out.str(), err.str()};
+    return {code, out.text(), err.text()};
 }
 
 class Settingsdb : public ::testing::Test {
@@ -113,13 +112,10 @@ TEST(SettingsdbUsage, HelpGoesToStandardOutputAndAWrongUsageIsOneLineThatFitsACo
 }
 
 TEST_F(Settingsdb, ShowThatCannotWriteItsOutputFails) {
-    struct Full : std::streambuf {
-        int overflow(int) override { return traits_type::eof(); }
-    } full;
-    std::ostream out(&full);
-    std::ostringstream err;
-    EXPECT_EQ(settingsdb::run({"show", file, "--password", "pw"}, out, err), 1);
-    EXPECT_EQ(err.str(), "settingsdb: Cannot write the values of table Variables to the output\n");
+    settingsdb::TextSink full([](std::string_view) { return false; }, false);
+    settingsdb::TextSink err;
+    EXPECT_EQ(settingsdb::run({"show", file, "--password", "pw"}, full, err), 1);
+    EXPECT_EQ(err.text(), "settingsdb: Cannot write the values of table Variables to the output\n");
 }
 
 TEST_F(Settingsdb, SetCountsColumnsOnceAndRefusesOneNamedTwice) {

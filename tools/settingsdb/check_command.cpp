@@ -14,8 +14,8 @@ std::string passwordTried(bool passwordGiven) {
                          : "the settings password was tried; give the database's password with --password P";
 }
 
-int checkFile(const std::string& path, const std::string& password, bool passwordGiven, std::ostream& out,
-              std::ostream& err) {
+int checkFile(const std::string& path, const std::string& password, bool passwordGiven, TextSink& out,
+              TextSink& err) {
     jet::CheckReport report;
     std::string pending;
     try {
@@ -48,8 +48,7 @@ int checkFile(const std::string& path, const std::string& password, bool passwor
             << counted(report.problems.size(), "problem", "problems") << (report.complete ? " found" : "") << " ("
             << counts << ")\n";
     }
-    out.flush();
-    if (!out) throw platform::Error("Cannot write the report on " + platform::quoted(path) + " to the output");
+    if (!out.flush()) throw platform::Error("Cannot write the report on " + platform::quoted(path) + " to the output");
     return report.sound() ? 0 : 1;
 }
 

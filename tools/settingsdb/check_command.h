@@ -1,7 +1,8 @@
 #pragma once
 // settingsdb check: whether a database file is sound, one line per problem and a summary.
-#include <ostream>
 #include <string>
+
+#include "text_sink.h"
 
 namespace settingsdb {
 
@@ -15,7 +16,7 @@ std::string passwordTried(bool passwordGiven);
 // Exit status: 0 sound, 1 problems found (or the file could not be read at all), 2 a password the
 // file does not take (nothing was checked), kNotADatabase. `passwordGiven`: the password was given
 // with --password (else it is the settings password).
-int checkFile(const std::string& path, const std::string& password, bool passwordGiven, std::ostream& out,
-              std::ostream& err);
+int checkFile(const std::string& path, const std::string& password, bool passwordGiven, TextSink& out,
+              TextSink& err);
 
 }  // namespace settingsdb

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 
 #include "build_constants.h"
@@ -185,17 +184,13 @@ Options parse(const std::vector<std::string>& args) {
     return o;
 }
 
-std::filesystem::path nativePath(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 // A password the file does not take, and what was tried.
 std::string passwordRefused(const jet::PasswordError& e, const Options& o) {
     if (e.likelyDamaged()) return e.what();
     return std::string(e.what()) + ": " + passwordTried(o.passwordGiven);
 }
 
-int show(const Options& o, std::ostream& out, std::ostream& err) {
+int show(const Options& o, TextSink& out, TextSink& err) {
     auto file = platform::openNativeFile(o.file, platform::FileAccess::Read);
     try {
         const jet::Settlement pending = jet::inspectJournal(platform::nativeFiles(), o.file, *file);
@@ -214,8 +209,7 @@ int show(const Options& o, std::ostream& out, std::ostream& err) {
     for (const jet::Column* c : columns) values.emplace_back(c->name, db.value(table, *row, *c));
     out << (o.json ? asJson(values) : asLines(values));
     errno = 0;
-    out.flush();
-    if (!out) {
+    if (!out.flush()) {
         const int code = errno;
         throw platform::Error(std::string("Cannot write the values of table ") + table.name + " to the output" +
                               (code ? std::string(": ") + std::strerror(code) : std::string()));
@@ -223,7 +217,7 @@ int show(const Options& o, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int set(const Options& o, std::ostream& out, std::ostream& err) {
+int set(const Options& o, TextSink& out, TextSink& err) {
     jet::WritableFile file = jet::openForWriting(platform::nativeFiles(), o.file);
     if (file.settled.found()) err << "settingsdb: " << file.settled.describe(true) << "\n";
     jet::Database db(*file.file, o.file, o.password, file.journal.get(), o.origin());
@@ -268,7 +262,7 @@ int set(const Options& o, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int create(const Options& o, std::ostream& out) {
+int create(const Options& o, TextSink& out) {
     jet::SettingsDatabaseOptions options;
     options.version = o.version.value_or(jet::Version::Jet3);
     options.password = o.password;
@@ -281,11 +275,12 @@ int create(const Options& o, std::ostream& out) {
     } catch (const platform::Error& e) {
         // The file is ours (it did not exist), so an unfinished one goes.
         file.reset();
-        std::error_code ec;
-        std::filesystem::remove(nativePath(o.file), ec);
-        if (ec)
-            throw FileNeedsAttention(std::string(e.what()) + "; the unfinished file " + platform::quoted(o.file) +
-                                     " could not be removed: " + ec.message());
+        try {
+            platform::removeNativeFile(o.file);
+        } catch (const platform::Error& removal) {
+            throw FileNeedsAttention(std::string(e.what()) + "; the unfinished file could not be removed (" +
+                                     removal.what() + ")");
+        }
         throw platform::Error(std::string(e.what()) + "; the unfinished file was removed");
     }
     out << "Created " << (options.version == jet::Version::Jet3 ? "Jet 3" : "Jet 4") << " settings database "
@@ -295,7 +290,7 @@ int create(const Options& o, std::ostream& out) {
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run(const std::vector<std::string>& args, TextSink& out, TextSink& err) {
     if (wantsHelp(args)) {
         out << kUsage;
         return 0;

@@ -1,6 +1,6 @@
 // settingsdb: command-line access to settings databases for tests, demos and support staff.
-#include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "build_constants.h"
@@ -10,7 +10,7 @@
 namespace {
 
 // The commands, and --version: the release's version, as the version resource gives it.
-int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runCommand(const std::vector<std::string>& args, settingsdb::TextSink& out, settingsdb::TextSink& err) {
     if (args.size() == 1 && args[0] == "--version") {
         out << "settingsdb " << build::kVersion << "\n";
         return 0;
@@ -25,7 +25,6 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 #include <shellapi.h>
 
 #include <algorithm>
-#include <streambuf>
 
 #include "platform/win32/text.h"
 
@@ -41,39 +40,23 @@ std::vector<std::string> arguments() {
     return args;
 }
 
-// Standard output or errors, written at each flush. A console is given the text as UTF-16 through
-// WriteConsoleW, which shows every character whatever the console's code page and leaves that code
-// page as the user had it; a file or pipe gets the UTF-8 bytes, with Windows line ends.
-class StandardStream final : public std::streambuf {
+// Standard output or errors. A console is given the text as UTF-16 through WriteConsoleW, which
+// shows every character whatever the console's code page and leaves that code page as the user had
+// it; a file or pipe gets the UTF-8 bytes, with Windows line ends.
+class StandardStream {
 public:
     explicit StandardStream(DWORD which) : handle_(GetStdHandle(which)) {
         DWORD mode = 0;
         console_ = handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE && GetConsoleMode(handle_, &mode);
     }
-    ~StandardStream() override { sync(); }
 
-protected:
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) pending_.push_back(traits_type::to_char_type(c));
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        pending_.append(s, static_cast<std::size_t>(n));
-        return n;
-    }
-    // Whole texts only: everything since the last flush, so no character is ever split.
-    int sync() override {
-        if (pending_.empty()) return 0;
-        const bool written = console_ ? toConsole() : toFile();
-        pending_.clear();
-        return written ? 0 : -1;
-    }
+    bool write(std::string_view text) const { return console_ ? toConsole(text) : toFile(text); }
 
 private:
     static constexpr std::size_t kChunk = 8192;  // UTF-16 units per WriteConsoleW call at most
 
-    bool toConsole() {
-        const std::wstring text = platform::win32::widen(pending_);
+    bool toConsole(std::string_view utf8) const {
+        const std::wstring text = platform::win32::widen(std::string(utf8));
         for (std::size_t done = 0; done < text.size();) {
             DWORD n = 0;
             const auto chunk = static_cast<DWORD>(settingsdb::consoleChunk(std::wstring_view(text), done, kChunk));
@@ -83,10 +66,10 @@ private:
         return true;
     }
 
-    bool toFile() {
+    bool toFile(std::string_view text) const {
         std::string bytes;
-        bytes.reserve(pending_.size() + pending_.size() / 16);
-        for (char c : pending_) {
+        bytes.reserve(text.size() + text.size() / 16);
+        for (char c : text) {
             if (c == '\n') bytes.push_back('\r');
             bytes.push_back(c);
         }
@@ -101,22 +84,43 @@ private:
 
     HANDLE handle_;
     bool console_ = false;
-    std::string pending_;
 };
 
 }  // namespace
 
 int main() {
-    StandardStream outText(STD_OUTPUT_HANDLE), errText(STD_ERROR_HANDLE);
-    std::ostream out(&outText), err(&errText);
-    err << std::unitbuf;  // each message as soon as it is complete
+    const StandardStream outStream(STD_OUTPUT_HANDLE), errStream(STD_ERROR_HANDLE);
+    settingsdb::TextSink out([&](std::string_view text) { return outStream.write(text); }, false);
+    settingsdb::TextSink err([&](std::string_view text) { return errStream.write(text); }, true);
     const int code = runCommand(arguments(), out, err);
     out.flush();
     return code;
 }
 #else
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+// All of `text` to the file descriptor, or false with errno saying why.
+bool writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return runCommand(args, std::cout, std::cerr);
+    settingsdb::TextSink out([](std::string_view text) { return writeAll(STDOUT_FILENO, text); }, false);
+    settingsdb::TextSink err([](std::string_view text) { return writeAll(STDERR_FILENO, text); }, true);
+    const int code = runCommand(args, out, err);
+    out.flush();
+    return code;
 }
 #endif
