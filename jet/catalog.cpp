@@ -19,6 +19,8 @@ struct CatalogRow {
 
 std::int64_t number(Pager& pager, const Column* c, const RowImage& row, const std::string& where) {
     if (!c) return -1;
+    // The engine's own columns are whole numbers: read as such, not through their text.
+    if (holdsIntegers(*c)) return integerValue(pager.layout(), *c, row, where).value_or(-1);
     auto v = displayValue(pager, 0, *c, row, where);
     if (!v) return -1;
     try {
@@ -40,8 +42,14 @@ std::vector<CatalogEntry> listTables(Pager& pager, std::optional<StrayPage>* str
         corrupt(platform::quoted(pager.name()) + ": the catalog lacks its Id, Name or Type column");
     std::vector<CatalogRow> rows;
     const bool hasVar = catalog.hasVarColumns();
+    // Named once per page: the catalog's rows are many, and the name is needed only for a fault.
+    std::optional<std::uint32_t> wherePage;
+    std::string where;
     const auto strayPage = scanRows(pager, catalog, [&](const RowLocation& loc, ByteSpan bytes) {
-        std::string where = "catalog row on " + pager.where(loc.dataPage);
+        if (wherePage != loc.dataPage) {
+            wherePage = loc.dataPage;
+            where = "catalog row on " + pager.where(loc.dataPage);
+        }
         RowImage row = decodeRow(pager.layout(), bytes, hasVar, where);
         CatalogRow r;
         r.name = displayValue(pager, 0, *name, row, where).value_or("");

@@ -212,6 +212,22 @@ std::optional<std::size_t> valueSize(const Layout& layout, const Column& c) {
 
 }  // namespace
 
+bool holdsIntegers(const Column& c) {
+    return c.is(ColumnType::Byte) || c.is(ColumnType::Integer) || c.is(ColumnType::Long);
+}
+
+std::optional<std::int64_t> integerValue(const Layout& layout, const Column& c, const RowImage& row,
+                                         const std::string& where) {
+    auto bytes = columnBytes(row, c);
+    if (!bytes) return std::nullopt;
+    const std::size_t n = valueSize(layout, c).value();
+    if (bytes->size() < n) corrupt(where + ": value of " + c.name + " is shorter than its type");
+    const ByteSpan b = bytes->first(n);
+    if (c.is(ColumnType::Byte)) return b[0];
+    if (c.is(ColumnType::Integer)) return static_cast<std::int16_t>(le(b));
+    return static_cast<std::int32_t>(le(b));
+}
+
 std::optional<std::string> displayValue(Pager& pager, std::uint16_t codePage, const Column& c, const RowImage& row,
                                         const std::string& where) {
     (void)codePage;  // Jet 3 text is read as Windows-1252, the only Western code page in use
@@ -226,9 +242,9 @@ std::optional<std::string> displayValue(Pager& pager, std::uint16_t codePage, co
         return b.first(n);
     };
     switch (static_cast<ColumnType>(c.type)) {
-        case ColumnType::Byte: return std::to_string(fixedSize()[0]);
-        case ColumnType::Integer: return std::to_string(static_cast<std::int16_t>(le(fixedSize())));
-        case ColumnType::Long: return std::to_string(static_cast<std::int32_t>(le(fixedSize())));
+        case ColumnType::Byte:
+        case ColumnType::Integer:
+        case ColumnType::Long: return std::to_string(*integerValue(layout, c, row, where));
         case ColumnType::Currency: {
             auto v = static_cast<std::int64_t>(le(fixedSize()));
             std::uint64_t mag = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);

@@ -22,6 +22,13 @@ std::optional<ByteSpan> columnBytes(const RowImage& row, const Column& column);
 std::optional<std::string> displayValue(Pager& pager, std::uint16_t codePage, const Column& column,
                                         const RowImage& row, const std::string& where);
 
+// Whether the column holds whole numbers (Byte, Integer, Long), which integerValue reads.
+bool holdsIntegers(const Column& column);
+// The value of a Byte, Integer or Long column as the number it is, without its text; nullopt for
+// NULL. Fails as displayValue fails.
+std::optional<std::int64_t> integerValue(const Layout& layout, const Column& column, const RowImage& row,
+                                         const std::string& where);
+
 // Reads the value as displayValue does, failing as it fails, without the text of what reading
 // alone can fail on (binary as hex): for a check of every value of a file.
 void checkValue(Pager& pager, std::uint16_t codePage, const Column& column, const RowImage& row, const std::string& where);
