@@ -5,6 +5,8 @@
 # under any process, measured in the same rounds. Alongside, in the same rounds, the earlier
 # settingsdb programs that BASELINE_SETTINGSDB (or BASELINE_DIR, checkouts with a host build) names,
 # several separated by ':'.
+# The times vary from run to run by more than the differences between builds; the instructions each
+# program executes (counted by valgrind, the same every run) follow, for the same ratios.
 # usage: show_vs_mdb_export.sh [N] [FILE TABLE PASSWORD]   (settingsdb from build/host unless SETTINGSDB is set)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -66,4 +68,17 @@ for k in "${!baselines[@]}"; do
     echo "settingsdb show at ${names[$k]}: median ${mb} us  (${baselines[$k]})"
     awk -v n="${names[$k]}" -v a="$mb" -v b="$mt" -v f="$mf" \
         'BEGIN {printf "  ratio show/mdb-export %.2f, of the work beyond the floor %.2f\n", a / b, (a - f) / (b - f)}'
+done
+
+# Instructions executed, as valgrind counts them: one run each is exact.
+instructions() { valgrind --tool=lackey "$@" 2>&1 >/dev/null | awk '/guest instrs:/ {gsub(",", "", $NF); print $NF}'; }
+io=$(instructions "$tool" show "$file" --table "$table" --password "$password")
+it=$(instructions mdb-export "$file" "$table")
+if=$(instructions "$empty")
+echo "instructions: settingsdb show $io, mdb-export $it, empty static program $if"
+awk -v a="$io" -v b="$it" -v f="$if" 'BEGIN {printf "ratio of the instructions beyond the floor: %.2f   (goal <= 0.2)\n", (a - f) / (b - f)}'
+for k in "${!baselines[@]}"; do
+    ib=$(instructions "${baselines[$k]}" show "$file" --table "$table" --password "$password")
+    awk -v n="${names[$k]}" -v a="$ib" -v b="$it" -v f="$if" \
+        'BEGIN {printf "  at %s: %d instructions, beyond the floor %.2f of mdb-export'"'"'s\n", n, a, (a - f) / (b - f)}'
 done

@@ -56,7 +56,8 @@ google_benchmark bench_discovery "$root/build/host/bench/core/bench_discovery"
 google_benchmark bench_scale "$root/build/host/bench/core/bench_scale"
 bench show_vs_mdb_export env BASELINE_DIR= "$root/bench/show_vs_mdb_export.sh" 3 &&
   figures show_vs_mdb_export "$out/show_vs_mdb_export.log" "settingsdb show: +median $number us" \
-    "mdb-export: +median $number us" "empty static program: +median $number us" "work beyond the floor: +-?$number "
+    "mdb-export: +median $number us" "empty static program: +median $number us" "work beyond the floor: +-?$number " \
+    "instructions beyond the floor: +-?$number "
 
 # The Wine benchmarks: one prefix for all of them.
 export E2E_PREFIX

@@ -14,6 +14,8 @@ packages=(
   # Wine for 32-bit programs follows a change of the X screen's size (RandR) only with this.
   libxrandr2:i386
   mdbtools nodejs npm libx11-dev libxrandr-dev
+  # Instructions counted, the steady figure beside the times (bench/show_vs_mdb_export.sh).
+  valgrind
   # The Windows Installer package: built, read and signed (package/build.sh, tests/package).
   wixl msitools osslsigncode openssl
 )
