@@ -511,6 +511,29 @@ TEST(SettingsdbFiles, AFolderIsCalledAFolderByEveryCommand) {
 
 // The pieces long output goes to a console in end at character boundaries: a character beyond the
 // first plane (two UTF-16 units) across a piece's end goes whole into the next piece.
+TEST(SettingsdbConsole, MessagesGoOutWholeAtEachLineEndAndOutputAtTheFlush) {
+    std::vector<std::string> writes;
+    const auto writer = [&](std::string_view text) {
+        writes.emplace_back(text);
+        return true;
+    };
+    {
+        settingsdb::TextSink err(writer, true);
+        err << "settingsdb: " << "no such table" << "\n";
+        err << "settingsdb: half";
+        EXPECT_EQ(writes, std::vector<std::string>{"settingsdb: no such table\n"}) << "a message leaves once it is complete";
+    }
+    EXPECT_EQ(writes.back(), "settingsdb: half") << "what is left goes at the end";
+    writes.clear();
+    settingsdb::TextSink out(writer, false);
+    out << "ID=1\n" << "Data=One\n";
+    EXPECT_TRUE(writes.empty());
+    EXPECT_TRUE(out.flush());
+    EXPECT_EQ(writes, std::vector<std::string>{"ID=1\nData=One\n"}) << "output in one piece, never split inside a character";
+    EXPECT_TRUE(out.flush()) << "nothing left to write is no failure";
+    EXPECT_EQ(writes.size(), 1u);
+}
+
 TEST(SettingsdbConsole, LongOutputIsCutBetweenCharactersNeverInsideOne) {
     const std::u16string emoji = u"\U0001F600";
     for (std::size_t before : {std::size_t{8190}, std::size_t{8191}, std::size_t{8192}}) {
