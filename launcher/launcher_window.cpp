@@ -145,8 +145,6 @@ void FrmTavSci32::Timer1Tick() {
         CheckCDDrive();
     }
     window_->setMousePointer(MousePointer::Arrow);
-    Timer1_->setEnabled(false);
-    window_->setMousePointer(MousePointer::Arrow);
 }
 
 void FrmTavSci32::RefreshBoundTextBoxes() {

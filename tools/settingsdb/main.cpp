@@ -92,9 +92,7 @@ int main() {
     const StandardStream outStream(STD_OUTPUT_HANDLE), errStream(STD_ERROR_HANDLE);
     settingsdb::TextSink out([&](std::string_view text) { return outStream.write(text); }, false);
     settingsdb::TextSink err([&](std::string_view text) { return errStream.write(text); }, true);
-    const int code = runCommand(arguments(), out, err);
-    out.flush();
-    return code;
+    return runCommand(arguments(), out, err);  // what is left goes out as the sinks end
 }
 #else
 #include <cerrno>
@@ -119,8 +117,6 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     settingsdb::TextSink out([](std::string_view text) { return writeAll(STDOUT_FILENO, text); }, false);
     settingsdb::TextSink err([](std::string_view text) { return writeAll(STDERR_FILENO, text); }, true);
-    const int code = runCommand(args, out, err);
-    out.flush();
-    return code;
+    return runCommand(args, out, err);  // what is left goes out as the sinks end
 }
 #endif

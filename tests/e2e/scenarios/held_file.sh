@@ -74,6 +74,17 @@ held_file_start() {
   e2e_wait_menu "$name-menu" 15
 }
 
+# Retry pressed on the one box the held file brought: the launcher ends well, the introduction is
+# started, and Maths is recorded over the record as it was before (BEFORE: the file holding it).
+held_file_retry_records_maths() {
+  e2e_click_box_button Retry || return 1
+  e2e_wait_exit 20 || fail "the launcher still runs 20s after Retry; $(e2e_describe_screen)" || return 1
+  [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
+  [ "$(e2e_message_count)" = 1 ] || fail "$(e2e_message_count) message boxes, expected one" || return 1
+  e2e_check_intro_started || return 1
+  e2e_check_handoff_record Maths 0 "$INSTALL_WIN" --before "$1" CDDrive==before CDDriveSpecified==before
+}
+
 # Download edition: Maths clicked while the file is held; the box; the program closed; Retry.
 held_file_retry() {
   local before sum
@@ -82,12 +93,7 @@ held_file_retry() {
   e2e_click_design ${SUBJECT_RECT[Maths]}
   held_file_box held-retry-box "$sum" || return 1
   held_file_release || return 1
-  e2e_click_box_button Retry || return 1
-  e2e_wait_exit 20 || fail "the launcher still runs 20s after Retry; $(e2e_describe_screen)" || return 1
-  [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
-  [ "$(e2e_message_count)" = 1 ] || fail "$(e2e_message_count) message boxes, expected one" || return 1
-  e2e_check_intro_started || return 1
-  e2e_check_handoff_record Maths 0 "$INSTALL_WIN" --before "$before" CDDrive==before CDDriveSpecified==before
+  held_file_retry_records_maths "$before"
 }
 
 # Download edition: while the launcher waits for the held file (quietly, then with its box up),
@@ -106,12 +112,7 @@ held_file_invoke() {
   line=$(held_file_controls_line Science)
   state=$(sed -n 's/.* state=\([^ ]*\).*/\1/p' <<<"$line")
   held_file_release || return 1
-  e2e_click_box_button Retry || return 1
-  e2e_wait_exit 20 || fail "the launcher still runs 20s after Retry; $(e2e_describe_screen)" || return 1
-  [ "$LAUNCH_RC" = 0 ] || fail "the launcher ended with exit code $LAUNCH_RC" || return 1
-  [ "$(e2e_message_count)" = 1 ] || fail "$(e2e_message_count) message boxes, expected one" || return 1
-  e2e_check_intro_started || return 1
-  e2e_check_handoff_record Maths 0 "$INSTALL_WIN" --before "$before" CDDrive==before CDDriveSpecified==before || return 1
+  held_file_retry_records_maths "$before" || return 1
   [ -n "$state" ] && [ $((state & 0x1)) != 0 ] ||
     fail "Science told accessibility clients [${state:-nothing}] while the launcher waited, without 'unavailable' (0x1): $line"
 }
