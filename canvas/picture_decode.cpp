@@ -33,6 +33,13 @@ void* decoderRealloc(void* block, std::size_t oldSize, std::size_t newSize) {
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
+// Its SSE2 code (the JPEG's inverse transform and colour conversion) is off by default in a 32-bit
+// MinGW build, for fear of a stack Windows aligns to only 4 bytes: this file is built to realign it
+// where its code needs more (canvas/CMakeLists.txt). Its output is the same to the bit, and the
+// background decodes in two thirds of the time.
+#if defined(__MINGW32__) && defined(__SSE2__)
+#define STBI_MINGW_ENABLE_SSE2
+#endif
 // Its folder is a system include folder (canvas/CMakeLists.txt): its own warnings stay quiet.
 #include "stb_image.h"
 
