@@ -30,22 +30,51 @@ ChildControl::~ChildControl() {
 }
 
 void ChildControl::create(MessageTarget* target, DWORD exStyle, const wchar_t* className, DWORD style, int id) {
-    hwnd_ = createTargetWindow(target, exStyle, className, widen(design().caption), style, 0, 0, 0, 0, host_.hwnd(), id);
+    // Made where the current layout puts it, so that a window laid out already need not move it.
+    const canvas::PixelRect r = place(host_.controls().placeOf(id_));
+    hwnd_ = createTargetWindow(target, exStyle, className, widen(design().caption), style, r.left, r.top, r.width,
+                               r.height, host_.hwnd(), id);
     drawsItself_ = target != nullptr;
     made();
 }
 
 void ChildControl::createSubclassed(MessageTarget* target, DWORD exStyle, const wchar_t* systemClass, DWORD style,
                                     int id) {
-    hwnd_ = createTargetWindow(nullptr, exStyle, systemClass, widen(design().caption), style, 0, 0, 0, 0, host_.hwnd(), id);
+    const canvas::PixelRect r = place(host_.controls().placeOf(id_));
+    hwnd_ = createTargetWindow(nullptr, exStyle, systemClass, widen(design().caption), style, r.left, r.top, r.width,
+                               r.height, host_.hwnd(), id);
     subclassTarget(hwnd_, target);
     drawsItself_ = true;
     made();
 }
 
 void ChildControl::made() {
+    useDesignFont();
     if (auto move = host_.controls().made(id_, host_.onScreen())) apply(*move, nullptr);
     if (shown()) ShowWindow(hwnd_, SW_SHOWNA);
+}
+
+void ChildControl::useDesignFont() {
+    const int pixels = host_.controls().fontPixels(id_);
+    if (font_ != nullptr && pixels == fontPixels_) return;
+    HFONT old = font_;
+    font_ = createDesignFont(design().font, pixels);
+    fontPixels_ = pixels;
+    // A system control keeps drawing with the font it has until it is given the next.
+    if (!drawsItself_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    if (old != nullptr) DeleteObject(old);
+}
+
+bool ChildControl::placedAt(const canvas::PixelRect& r) const {
+    RECT now{};
+    if (!GetWindowRect(hwnd_, &now)) return false;
+    MapWindowPoints(HWND_DESKTOP, host_.hwnd(), reinterpret_cast<POINT*>(&now), 2);
+    return now.left == r.left && now.top == r.top && now.right - now.left == r.width && now.bottom - now.top == r.height;
+}
+
+bool ChildControl::stackedBelow(HWND after) const {
+    const HWND above = GetWindow(hwnd_, GW_HWNDPREV);
+    return after == HWND_TOP ? above == nullptr : above == after;
 }
 
 void ChildControl::createWhenNeeded(const WhenNeeded& how) {
@@ -76,18 +105,21 @@ void ChildControl::moveTo(float left, float top) {
 }
 
 void ChildControl::apply(const canvas::ControlSet::Move& move, HWND after) {
-    if (!move.place) {
-        if (move.stack) SetWindowPos(hwnd_, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        return;
+    // Placed and, when asked, stacked in one move; none where the window is there already, as a
+    // control made for the layout it is placed for is. Each move is a round trip to the system.
+    canvas::PixelRect r{};
+    UINT flags = SWP_NOACTIVATE;
+    if (move.place) {
+        useDesignFont();
+        r = place(host_.controls().placeOf(id_));
+        if (placedAt(r)) flags |= SWP_NOMOVE | SWP_NOSIZE;
+    } else {
+        flags |= SWP_NOMOVE | SWP_NOSIZE;
     }
-    if (font_ != nullptr) DeleteObject(font_);
-    font_ = createDesignFont(design().font, host_.controls().fontPixels(id_));
-    if (!drawsItself_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-    const canvas::PixelRect r = place(host_.controls().placeOf(id_));
-    // Placed and, when asked, stacked in one move.
-    SetWindowPos(hwnd_, move.stack ? after : nullptr, r.left, r.top, r.width, r.height,
-                 (move.stack ? 0 : SWP_NOZORDER) | SWP_NOACTIVATE);
-    if (drawsItself_ && move.repaint) InvalidateRect(hwnd_, nullptr, FALSE);
+    if (!move.stack || stackedBelow(after)) flags |= SWP_NOZORDER;
+    if ((flags & (SWP_NOMOVE | SWP_NOZORDER)) != (SWP_NOMOVE | SWP_NOZORDER))
+        SetWindowPos(hwnd_, move.stack ? after : nullptr, r.left, r.top, r.width, r.height, flags);
+    if (drawsItself_ && move.place && move.repaint) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 void ChildControl::show(bool visible) {

@@ -80,12 +80,18 @@ protected:
 private:
     // The window exists: laid out and shown as the control set says.
     void made();
+    // The design's font at the layout's size, made again only when that size changed.
+    void useDesignFont();
+    // The window is at `r` already, or right below `after` (HWND_TOP: first) in the z-order.
+    bool placedAt(const canvas::PixelRect& r) const;
+    bool stackedBelow(HWND after) const;
 
     canvas::ControlSet::Id id_;
     mutable HWND hwnd_ = nullptr;
     mutable WhenNeeded deferred_;
     bool drawsItself_ = false;
     HFONT font_ = nullptr;
+    int fontPixels_ = 0;
 };
 
 // The members of the control interface that every control answers the same way.
