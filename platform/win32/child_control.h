@@ -24,9 +24,9 @@ public:
     // for the layout), stacked below `after` (HWND_TOP: first), or both.
     void apply(const canvas::ControlSet::Move& move, HWND after);
     // A notification the control sent its window (WM_COMMAND), and its owner-draw request
-    // (WM_DRAWITEM), handed back to it.
+    // (WM_DRAWITEM, with what changed: ODA_DRAWENTIRE, ODA_SELECT or ODA_FOCUS), handed back to it.
     virtual void notified(WORD /*code*/) {}
-    virtual void drawRequested() {}
+    virtual void drawRequested(UINT /*action*/) {}
 
 protected:
     // Joins the window's control set; `takesFocus`: a Tab stop.

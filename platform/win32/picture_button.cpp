@@ -121,7 +121,18 @@ void Win32PictureButton::notified(WORD code) {
 
 // The button asks for its face whenever its state changes; it is drawn in one go with the
 // window's background beneath it, at the next paint.
-void Win32PictureButton::drawRequested() { redraw(); }
+void Win32PictureButton::drawRequested(UINT action) {
+    if (action == ODA_FOCUS)
+        focusChanged();
+    else
+        redraw();
+}
+
+void Win32PictureButton::focusChanged() {
+    // With the marks hidden (a start by mouse) the face is the same: no paint, as the window's
+    // first control takes the focus while the menu is first drawn.
+    if (hwnd() != nullptr && (SendMessageW(hwnd(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0) redraw();
+}
 
 void Win32PictureButton::redraw() {
     // Not made yet: it is drawn as it is shown. (A null window would invalidate every window.)
@@ -150,9 +161,11 @@ LRESULT Win32PictureButton::handleMessage(HWND hwnd, UINT message, WPARAM wParam
         // From another control: the keyboard moves through the buttons. The window's own first
         // focus at start (from the window itself, or from nowhere) is not a step towards a click.
         if (wParam != 0 && GetParent(reinterpret_cast<HWND>(wParam)) == GetParent(hwnd)) approach();
-        InvalidateRect(hwnd, nullptr, FALSE);
+        focusChanged();
         break;
     case WM_KILLFOCUS:
+        focusChanged();
+        break;
     case WM_UPDATEUISTATE:
         InvalidateRect(hwnd, nullptr, FALSE);
         break;

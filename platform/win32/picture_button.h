@@ -27,10 +27,12 @@ public:
     float top() const override { return design().top; }
 
     void notified(WORD code) override;
-    void drawRequested() override;
+    void drawRequested(UINT action) override;
 
 private:
     void redraw();
+    // The keyboard focus came or went: its mark shows only once the keyboard is in use.
+    void focusChanged();
     LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     void draw(Dib& surface, const RECT& client);
     // The picture scaled to the button's size and laid over what `surface` holds. Scaled at each

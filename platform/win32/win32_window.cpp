@@ -170,7 +170,10 @@ void Win32Window::placeOnTop(int x, int y, int width, int height) {
             SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
         settleControls();
     }
-    SetWindowPos(hwnd_, HWND_TOP, x, y, width, height, SWP_SHOWWINDOW);
+    // Nothing of it needs erasing: the window and its controls paint every pixel and erase nothing
+    // when asked. The erase a show does at once, control by control and each through a device
+    // context of its own, is left to their paints.
+    SetWindowPos(hwnd_, HWND_TOP, x, y, width, height, SWP_SHOWWINDOW | SWP_DEFERERASE);
     takeForeground();
 }
 
@@ -373,7 +376,7 @@ LRESULT Win32Window::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
     case WM_DRAWITEM: {
         auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (ChildControl* control = controlOf(item->hwndItem)) {
-            control->drawRequested();
+            control->drawRequested(item->itemAction);
             return TRUE;
         }
         break;
