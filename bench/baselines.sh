@@ -5,6 +5,7 @@
 #   DIR/8aff4e0          that round
 #   DIR/8aff4e0-no-cc6   that round without the version-6 common controls in its manifest
 #   DIR/4dc0b2b          the first round of work on start-up, memory and settingsdb show
+#   DIR/e91450a          the second round of that work
 # usage: bench/baselines.sh [DIR]     (DIR defaults to ../launcher-baselines beside this checkout)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,6 +36,7 @@ checkout 644c109 644c109
 checkout 8aff4e0 8aff4e0
 checkout 8aff4e0-no-cc6 8aff4e0
 checkout 4dc0b2b 4dc0b2b
+checkout e91450a e91450a
 # The same build with the manifest's one dependency left out.
 python3 - "$out/8aff4e0-no-cc6/exe/launcher.manifest" <<'EOF'
 import re, sys
@@ -46,5 +48,5 @@ if "Common-Controls" in cut:
 open(path, "w", encoding="utf-8").write(cut)
 EOF
 
-for name in 644c109 8aff4e0 8aff4e0-no-cc6 4dc0b2b; do build "$name"; done
-echo "BASELINE_DIR=$out/644c109:$out/8aff4e0:$out/8aff4e0-no-cc6:$out/4dc0b2b"
+for name in 644c109 8aff4e0 8aff4e0-no-cc6 4dc0b2b e91450a; do build "$name"; done
+echo "BASELINE_DIR=$out/644c109:$out/8aff4e0:$out/8aff4e0-no-cc6:$out/4dc0b2b:$out/e91450a"
