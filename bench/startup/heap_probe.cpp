@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <new>
 
 namespace platform::win32 {
@@ -48,13 +49,17 @@ std::size_t crtHeapInUse() {
 
 DWORD WINAPI reportLoop(void* parameter) {
     const auto* path = static_cast<const wchar_t*>(parameter);
+    // Each report is written beside the file and then put in its place, so that a reader never
+    // finds it cut short (truncated and half written, as rewriting it in place would leave it).
+    static wchar_t written[MAX_PATH + 8];
+    std::swprintf(written, MAX_PATH + 8, L"%ls.new", path);
     for (;;) {
-        if (FILE* out = _wfopen(path, L"w")) {
+        if (FILE* out = _wfopen(written, L"w")) {
             std::fprintf(out, "new_bytes %ld\nnew_peak %ld\nsurface_bytes %ld\nsurface_peak %ld\ncrt_heap_bytes %lu\n",
                          static_cast<long>(allocations().now.load()), static_cast<long>(allocations().peak.load()),
                          static_cast<long>(surfaces().now.load()), static_cast<long>(surfaces().peak.load()),
                          static_cast<unsigned long>(crtHeapInUse()));
-            std::fclose(out);
+            if (std::fclose(out) == 0) MoveFileExW(written, path, MOVEFILE_REPLACE_EXISTING);
         }
         Sleep(100);
     }

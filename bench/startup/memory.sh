@@ -66,8 +66,18 @@ peak_kb() {
   local pid
   for pid in $(pgrep -f "$1"); do awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null; done | sort -n | tail -1
 }
-# One figure of the heap report, in kB; "n/a" from a launcher without the probe.
-heap_kb() { awk -v k="$1" '$1 == k { printf "%d", $2 / 1024 + 0.5; found = 1 } END { if (!found) print "n/a" }' "$heap_file" 2>/dev/null || echo n/a; }
+# One figure of the heap report, in kB; "n/a" from a launcher without the probe. Read from one
+# copy of the report (take_heap_report), so that every figure of a moment comes from the same one.
+take_heap_report() {
+  local k
+  for k in 1 2 3 4 5 6 7 8 9 10; do
+    rm -f "$E2E_WORK/heap.txt"
+    cp "$heap_file" "$E2E_WORK/heap.txt" 2>/dev/null || return 0  # no report: a build without the probe
+    grep -q '^crt_heap_bytes ' "$E2E_WORK/heap.txt" && return 0
+    sleep 0.02  # caught as an earlier build's probe rewrote it in place
+  done
+}
+heap_kb() { awk -v k="$1" '$1 == k { printf "%d", $2 / 1024 + 0.5; found = 1 } END { if (!found) print "n/a" }' "$E2E_WORK/heap.txt" 2>/dev/null || echo n/a; }
 
 declare -a REFERENCE
 for r in $(seq "$runs"); do
@@ -79,6 +89,7 @@ for r in $(seq "$runs"); do
     e2e_wait_menu memory-menu 30 || { echo "bench: $FAIL_REASON" >&2; exit 1; }
     sleep 0.5
     eval "RSS_$v+=($(peak_kb launcher.exe))"
+    take_heap_report
     for k in new_bytes new_peak surface_bytes surface_peak crt_heap_bytes; do eval "${k}_$v+=($(heap_kb $k))"; done
     # The pointer over a button: its selected look is scaled and drawn as well.
     # shellcheck disable=SC2046
