@@ -8,6 +8,10 @@
 
 namespace platform::win32 {
 
+// Whether `hwnd` covers `r` now: in its parent's client coordinates, or the screen's for a
+// window without a parent. A move there would change nothing.
+bool windowCovers(HWND hwnd, const canvas::PixelRect& r);
+
 class CanvasHost {
 public:
     virtual ~CanvasHost() = default;

@@ -21,31 +21,20 @@ HFONT createDesignFont(const FontSpec& font, int pixels) {
 
 }  // namespace
 
+bool windowCovers(HWND hwnd, const canvas::PixelRect& r) {
+    RECT now{};
+    if (!GetWindowRect(hwnd, &now)) return false;
+    if (HWND parent = GetParent(hwnd); parent != nullptr && (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) != 0)
+        MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&now), 2);
+    return now.left == r.left && now.top == r.top && now.right - now.left == r.width && now.bottom - now.top == r.height;
+}
+
 ChildControl::ChildControl(CanvasHost& host, const ControlDesign& design, bool takesFocus)
     : host_(host), id_(host.controls().add(design, takesFocus)) {}
 
 ChildControl::~ChildControl() {
     destroyTargetWindow(hwnd_);
     if (font_ != nullptr) DeleteObject(font_);
-}
-
-void ChildControl::create(MessageTarget* target, DWORD exStyle, const wchar_t* className, DWORD style, int id) {
-    // Made where the current layout puts it, so that a window laid out already need not move it.
-    const canvas::PixelRect r = place(host_.controls().placeOf(id_));
-    hwnd_ = createTargetWindow(target, exStyle, className, widen(design().caption), style, r.left, r.top, r.width,
-                               r.height, host_.hwnd(), id);
-    drawsItself_ = target != nullptr;
-    made();
-}
-
-void ChildControl::createSubclassed(MessageTarget* target, DWORD exStyle, const wchar_t* systemClass, DWORD style,
-                                    int id) {
-    const canvas::PixelRect r = place(host_.controls().placeOf(id_));
-    hwnd_ = createTargetWindow(nullptr, exStyle, systemClass, widen(design().caption), style, r.left, r.top, r.width,
-                               r.height, host_.hwnd(), id);
-    subclassTarget(hwnd_, target);
-    drawsItself_ = true;
-    made();
 }
 
 void ChildControl::made() {
@@ -63,13 +52,6 @@ void ChildControl::useDesignFont() {
     // A system control keeps drawing with the font it has until it is given the next.
     if (!drawsItself_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     if (old != nullptr) DeleteObject(old);
-}
-
-bool ChildControl::placedAt(const canvas::PixelRect& r) const {
-    RECT now{};
-    if (!GetWindowRect(hwnd_, &now)) return false;
-    MapWindowPoints(HWND_DESKTOP, host_.hwnd(), reinterpret_cast<POINT*>(&now), 2);
-    return now.left == r.left && now.top == r.top && now.right - now.left == r.width && now.bottom - now.top == r.height;
 }
 
 bool ChildControl::stackedBelow(HWND after) const {
@@ -91,10 +73,15 @@ void ChildControl::ensureCreated() const {
     std::optional<CurrentLook> look;
     if (how.currentLook) look.emplace();
     const DWORD style = how.style | (host_.controls().enabled(id_) ? 0 : WS_DISABLED);
-    if (how.subclassed)
-        self.createSubclassed(how.target, how.exStyle, how.className, style, how.id);
-    else
-        self.create(how.target, how.exStyle, how.className, style, how.id);
+    // Made where the current layout puts it, so that a window laid out already need not move it.
+    const canvas::PixelRect r = place(host_.controls().placeOf(id_));
+    // A system class gets the target once made; a class of our own, from its first message.
+    self.hwnd_ = createTargetWindow(how.subclassed ? nullptr : how.target, how.exStyle, how.className,
+                                    widen(design().caption), style, r.left, r.top, r.width, r.height, host_.hwnd(),
+                                    how.id);
+    if (how.subclassed) subclassTarget(hwnd_, how.target);
+    self.drawsItself_ = how.target != nullptr;
+    self.made();
     look.reset();
     self.madeLate();
     self.host_.controlsChanged();  // its place in the tab order
@@ -112,7 +99,7 @@ void ChildControl::apply(const canvas::ControlSet::Move& move, HWND after) {
     if (move.place) {
         useDesignFont();
         r = place(host_.controls().placeOf(id_));
-        if (placedAt(r)) flags |= SWP_NOMOVE | SWP_NOSIZE;
+        if (windowCovers(hwnd_, r)) flags |= SWP_NOMOVE | SWP_NOSIZE;
     } else {
         flags |= SWP_NOMOVE | SWP_NOSIZE;
     }

@@ -32,19 +32,16 @@ protected:
     // Joins the window's control set; `takesFocus`: a Tab stop.
     ChildControl(CanvasHost& host, const ControlDesign& design, bool takesFocus);
 
-    // Creates the window with the design's caption as its text, lays it out and shows it when the
-    // design says so. `target` gets the messages of a class of our own; null for a system class,
-    // which then draws in the font it is sent.
-    void create(MessageTarget* target, DWORD exStyle, const wchar_t* className, DWORD style, int id);
-    // A window of a system class (whose behaviour and accessibility the system provides) that
-    // `target` draws and whose messages it sees first.
-    void createSubclassed(MessageTarget* target, DWORD exStyle, const wchar_t* systemClass, DWORD style, int id);
-    // The same for a control that is hidden until the core shows it (some never are in a run: the
-    // drive picker's, the subjects a level leaves out, the record's mirrors): made when it is first
-    // shown or asked for what only its window holds, so that a window never needed is never made.
-    // `subclassed`: as createSubclassed, otherwise as create. `currentLook`: made in the system's
-    // current look (current_look.h). Until then hwnd() is null and the control keeps its state in
-    // the control set (enabled or not, caption) and in members of its own (pictures, text).
+    // The control's window, with the design's caption as its text, laid out and shown when the
+    // design says so; made at once when the design shows it. A control hidden until the core
+    // shows it (some never are in a run: the drive picker's, the subjects a level leaves out, the
+    // record's mirrors) is made when it is first shown or asked for what only its window holds, so
+    // that a window never needed is never made. Until then hwnd() is null and the control keeps its
+    // state in the control set (enabled or not, caption) and in members of its own (pictures, text).
+    // `target` gets the messages of a class of our own; for a system class it is null (the system
+    // control then draws in the font it is sent) or, `subclassed`, it draws the control and sees
+    // its messages first, the system providing behaviour and accessibility. `currentLook`: made in
+    // the system's current look (current_look.h).
     struct WhenNeeded {
         MessageTarget* target = nullptr;
         bool subclassed = false;
@@ -82,8 +79,7 @@ private:
     void made();
     // The design's font at the layout's size, made again only when that size changed.
     void useDesignFont();
-    // The window is at `r` already, or right below `after` (HWND_TOP: first) in the z-order.
-    bool placedAt(const canvas::PixelRect& r) const;
+    // The window is right below `after` (HWND_TOP: first) in the z-order already.
     bool stackedBelow(HWND after) const;
 
     canvas::ControlSet::Id id_;

@@ -164,9 +164,7 @@ void Win32Window::placeOnTop(int x, int y, int width, int height) {
     if (!onScreen()) {
         // Sized while still hidden, so that its controls are laid out once, for the final size.
         // Made at the screen's size, it usually has it already.
-        RECT now{};
-        GetWindowRect(hwnd_, &now);
-        if (now.left != x || now.top != y || now.right - now.left != width || now.bottom - now.top != height)
+        if (!windowCovers(hwnd_, canvas::PixelRect{x, y, width, height}))
             SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
         settleControls();
     }
