@@ -22,7 +22,17 @@ LRESULT deliver(MessageTarget* target, HWND hwnd, UINT message, WPARAM wParam, L
     }
 }
 
+// A window whose client area is all of it has no frame to draw. The system's own answer to
+// WM_NCPAINT would still make a device context for it, to draw nothing, at the first paint after
+// each show or move.
+bool frameless(HWND hwnd) {
+    RECT window{}, client{};
+    if (!GetWindowRect(hwnd, &window) || !GetClientRect(hwnd, &client)) return false;
+    return window.right - window.left == client.right && window.bottom - window.top == client.bottom;
+}
+
 LRESULT CALLBACK routeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCPAINT && frameless(hwnd)) return 0;
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
@@ -36,6 +46,7 @@ LRESULT CALLBACK routeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 constexpr wchar_t kClassProcedure[] = L"TavimoClassProcedure";
 
 LRESULT CALLBACK routeSubclassed(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCPAINT && frameless(hwnd)) return 0;
     auto* target = reinterpret_cast<MessageTarget*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     auto original = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kClassProcedure));
     if (message == WM_NCDESTROY) {
