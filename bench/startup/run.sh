@@ -2,8 +2,15 @@
 # Start-up figures of the built launcher under Wine, side by side with the reference program
 # that only opens one full-screen window (tools/minimal_window), in the same Wine session.
 #
-# usage: bench/startup/run.sh [--runs N] [--cd]
+# usage: bench/startup/run.sh [--runs N] [--cd] [--one-cpu]
 #   --runs N   measured rounds (default 9); one unmeasured warm-up round comes first
+#   --one-cpu  Wine's server and the programs measured all run on the first CPU (the X server and
+#              the probes where the system puts them). Apart, each call a program makes to the
+#              server may have to wake the other CPU, and whether it does is decided afresh at each
+#              start: on a 2-CPU virtual machine the launcher, which makes many such calls, then
+#              takes up to twice as long in one round as in the next, and the reference, which
+#              makes few, hardly changes. Together, a call is a switch between two processes, as a
+#              system call is on Windows, and rounds agree to a few milliseconds.
 #   --cd       also time the CD edition (disc in drive E:) against the Download edition, from
 #              the window's background painted to the menu painted, both seen by pixel probes
 #
@@ -28,11 +35,13 @@ set -o pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 runs=9
 with_cd=0
+one_cpu=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=${2:?--runs needs a number}; shift ;;
     --cd) with_cd=1 ;;
-    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --one-cpu) one_cpu=1 ;;
+    -h|--help) sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -80,6 +89,7 @@ e2e_screen 1024 768
 e2e_prefix_init || exit 1
 e2e_drives none
 wineserver -p  # keep the session up between runs, so no run pays for starting it
+[ $one_cpu = 0 ] || e2e_wine_one_cpu 0 || exit 1
 
 # Figures go to arrays named FIGURE_VARIANT: variant "new" is this build, the others earlier ones.
 exe_of() { echo "${VARIANT_EXE[$1]}"; }
@@ -171,7 +181,7 @@ reference_round() {
   local var=$1
   start_map_probe '^Minimal window$' "$E2E_WORK/probe-map.out"
   # With the launcher's debug settings, so that neither pays for printing what the other does not.
-  (cd "$(dirname "$REFERENCE_EXE")" && WINEDEBUG=-all,+msgbox exec wine "$(basename "$REFERENCE_EXE")") \
+  (cd "$(dirname "$REFERENCE_EXE")" && WINEDEBUG=-all,+msgbox exec ${E2E_WINE_CPU:+taskset -c "$E2E_WINE_CPU"} wine "$(basename "$REFERENCE_EXE")") \
     >"$E2E_ARTIFACTS/logs/reference.log" 2>&1 &
   REF_PID=$!
   wait "$MAP_PROBE_PID" || { echo "bench: no reference window: $(cat "$E2E_WORK/probe-map.out.err")" >&2; return 1; }
@@ -197,6 +207,7 @@ if [ $with_cd = 1 ]; then
   rm -rf "$CD_DIR"; "$root/tools/demo/make_cd.sh" "$CD_DIR" 1 2
   e2e_drives cd
   wineserver -p
+  [ $one_cpu = 0 ] || e2e_wine_one_cpu 0 || exit 1
   for r in $(seq "$runs"); do
     for v in "${VARIANTS[@]}"; do
       e2e_install || exit 1

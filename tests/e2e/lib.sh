@@ -306,6 +306,20 @@ e2e_regedit() {
   rm -f "$WINEPREFIX/drive_c/e2e-import.reg"
 }
 
+# Keeps this prefix's Wine session, and every program started through e2e_launch from now on, on
+# CPU number $1 (see bench/startup/run.sh --one-cpu).
+e2e_wine_one_cpu() {
+  local dir found=0
+  for dir in /proc/[0-9]*; do
+    case $(cat "$dir/comm" 2>/dev/null) in wineserver*) ;; *) continue ;; esac
+    tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    taskset -pc "$1" "${dir#/proc/}" >/dev/null || return 1
+    found=1
+  done
+  [ $found = 1 ] || { log "e2e: no Wine session of $WINEPREFIX to keep on CPU $1"; return 1; }
+  export E2E_WINE_CPU=$1
+}
+
 e2e_wine_stop() {
   [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] || return 0
   wineserver -k 2>/dev/null
@@ -376,7 +390,7 @@ LAUNCH_LOG=""
 e2e_launch() {
   local name=$1
   LAUNCH_LOG="$E2E_ARTIFACTS/logs/$name.wine.log"
-  (cd "$INSTALL_DIR" && WINEDEBUG="-all,+msgbox${E2E_TRACE:+,$E2E_TRACE}" exec wine launcher.exe) >"$LAUNCH_LOG" 2>&1 &
+  (cd "$INSTALL_DIR" && WINEDEBUG="-all,+msgbox${E2E_TRACE:+,$E2E_TRACE}" exec ${E2E_WINE_CPU:+taskset -c "$E2E_WINE_CPU"} wine launcher.exe) >"$LAUNCH_LOG" 2>&1 &
   LAUNCH_PID=$!
 }
 
