@@ -65,7 +65,7 @@ E2E_PREFIX=$(mktemp -d "${TMPDIR:-/tmp}/launcher-bench-smoke.XXXXXX")
 trap 'rm -rf "$E2E_PREFIX" "$E2E_PREFIX.cd" "$E2E_PREFIX.pick"' EXIT
 unset BASELINE_DIR BASELINE_EXE
 
-bench startup "$root/bench/startup/run.sh" --runs 1 --one-cpu &&
+bench startup "$root/bench/startup/run.sh" --runs 1 &&
   figures startup "$out/startup.log" "reference: start -> window mapped +$number ms" \
     "launcher: start -> window mapped +$number ms" "ratio window mapped / reference window +$number" \
     "launcher: start -> menu painted +$number ms" "click -> intro process created, less the wait +$number ms" \

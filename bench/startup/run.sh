@@ -2,15 +2,16 @@
 # Start-up figures of the built launcher under Wine, side by side with the reference program
 # that only opens one full-screen window (tools/minimal_window), in the same Wine session.
 #
-# usage: bench/startup/run.sh [--runs N] [--cd] [--one-cpu]
+# usage: bench/startup/run.sh [--runs N] [--cd] [--any-cpu]
 #   --runs N   measured rounds (default 9); one unmeasured warm-up round comes first
-#   --one-cpu  Wine's server and the programs measured all run on the first CPU (the X server and
-#              the probes where the system puts them). Apart, each call a program makes to the
-#              server may have to wake the other CPU, and whether it does is decided afresh at each
-#              start: on a 2-CPU virtual machine the launcher, which makes many such calls, then
-#              takes up to twice as long in one round as in the next, and the reference, which
-#              makes few, hardly changes. Together, a call is a switch between two processes, as a
-#              system call is on Windows, and rounds agree to a few milliseconds.
+#   --any-cpu  Wine's server and the programs measured run where the system puts them. Without it
+#              they all run on the first CPU (the X server and the probes where the system puts
+#              them): apart, each call a program makes to the server may have to wake the other
+#              CPU, and whether it does is decided afresh at each start. On a 2-CPU virtual machine
+#              the launcher, which makes many such calls, then takes up to twice as long in one
+#              round as in the next, while the reference, which makes few, hardly changes. On one
+#              CPU a call is a switch between two processes, as a system call is on Windows, and
+#              most rounds agree to within a few milliseconds.
 #   --cd       also time the CD edition (disc in drive E:) against the Download edition, from
 #              the window's background painted to the menu painted, both seen by pixel probes
 #
@@ -35,13 +36,13 @@ set -o pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 runs=9
 with_cd=0
-one_cpu=0
+one_cpu=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=${2:?--runs needs a number}; shift ;;
     --cd) with_cd=1 ;;
-    --one-cpu) one_cpu=1 ;;
-    -h|--help) sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --any-cpu) one_cpu=0 ;;
+    -h|--help) sed -n '2,33p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench: unknown option $1" >&2; exit 2 ;;
   esac
   shift

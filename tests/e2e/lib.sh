@@ -307,7 +307,7 @@ e2e_regedit() {
 }
 
 # Keeps this prefix's Wine session, and every program started through e2e_launch from now on, on
-# CPU number $1 (see bench/startup/run.sh --one-cpu).
+# CPU number $1 (see bench/startup/run.sh --any-cpu).
 e2e_wine_one_cpu() {
   local dir found=0
   for dir in /proc/[0-9]*; do
