@@ -209,6 +209,10 @@ if [ $with_cd = 1 ]; then
   e2e_drives cd
   wineserver -p
   [ $one_cpu = 0 ] || e2e_wine_one_cpu 0 || exit 1
+  # The drives' change restarted the session: a round nobody counts starts its services again.
+  e2e_install || exit 1
+  use_variant new
+  launcher_round - - - - - - || exit 1
   for r in $(seq "$runs"); do
     for v in "${VARIANTS[@]}"; do
       e2e_install || exit 1
