@@ -182,7 +182,7 @@ reference_round() {
   local var=$1
   start_map_probe '^Minimal window$' "$E2E_WORK/probe-map.out"
   # With the launcher's debug settings, so that neither pays for printing what the other does not.
-  (cd "$(dirname "$REFERENCE_EXE")" && WINEDEBUG=-all,+msgbox exec ${E2E_WINE_CPU:+taskset -c "$E2E_WINE_CPU"} wine "$(basename "$REFERENCE_EXE")") \
+  (cd "$(dirname "$REFERENCE_EXE")" && WINEDEBUG=-all,+msgbox e2e_exec_wine "$(basename "$REFERENCE_EXE")") \
     >"$E2E_ARTIFACTS/logs/reference.log" 2>&1 &
   REF_PID=$!
   wait "$MAP_PROBE_PID" || { echo "bench: no reference window: $(cat "$E2E_WORK/probe-map.out.err")" >&2; return 1; }

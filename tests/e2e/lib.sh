@@ -306,8 +306,8 @@ e2e_regedit() {
   rm -f "$WINEPREFIX/drive_c/e2e-import.reg"
 }
 
-# Keeps this prefix's Wine session, and every program started through e2e_launch from now on, on
-# CPU number $1 (see bench/startup/run.sh --any-cpu).
+# Keeps this prefix's Wine session, and every program started through e2e_exec_wine from now on,
+# on CPU number $1 (see bench/startup/run.sh --any-cpu).
 e2e_wine_one_cpu() {
   local dir found=0
   for dir in /proc/[0-9]*; do
@@ -318,6 +318,13 @@ e2e_wine_one_cpu() {
   done
   [ $found = 1 ] || { log "e2e: no Wine session of $WINEPREFIX to keep on CPU $1"; return 1; }
   export E2E_WINE_CPU=$1
+}
+
+# Runs a Windows program in place of the (sub)shell that calls it: on the CPU e2e_wine_one_cpu
+# chose, where it did; where the system puts it otherwise.
+e2e_exec_wine() {
+  [ -z "${E2E_WINE_CPU:-}" ] || exec taskset -c "$E2E_WINE_CPU" wine "$@"
+  exec wine "$@"
 }
 
 e2e_wine_stop() {
@@ -390,7 +397,7 @@ LAUNCH_LOG=""
 e2e_launch() {
   local name=$1
   LAUNCH_LOG="$E2E_ARTIFACTS/logs/$name.wine.log"
-  (cd "$INSTALL_DIR" && WINEDEBUG="-all,+msgbox${E2E_TRACE:+,$E2E_TRACE}" exec ${E2E_WINE_CPU:+taskset -c "$E2E_WINE_CPU"} wine launcher.exe) >"$LAUNCH_LOG" 2>&1 &
+  (cd "$INSTALL_DIR" && WINEDEBUG="-all,+msgbox${E2E_TRACE:+,$E2E_TRACE}" e2e_exec_wine launcher.exe) >"$LAUNCH_LOG" 2>&1 &
   LAUNCH_PID=$!
 }
 
