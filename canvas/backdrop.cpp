@@ -17,11 +17,21 @@ void scaleBackdrop(const platform::Image& picture, int canvasWidth, int canvasHe
     // The columns of `area` off the canvas's left edge, and those on the canvas.
     const int skip = std::max(0, -area.left);
     const int count = std::min(area.width, canvasWidth - area.left) - skip;
-    scaleImagePart(picture, canvasWidth, canvasHeight, area, [&](int y, const std::uint32_t* row) {
-        std::uint32_t* out = rowAt(y) + skip;
-        for (int x = 0; x < count; ++x) out[x] = overBlack(row[x]);
-        if (rowDone) rowDone(y);
-    });
+    // A picture without transparency scales to opaque pixels: they are written where they go as
+    // they are. Any other is laid over black there.
+    const bool opaque = picture.layout == platform::Image::Layout::Rgb;
+    std::uint32_t* out = nullptr;
+    scaleImagePartInto(
+        picture, canvasWidth, canvasHeight, area,
+        [&](int y) {
+            out = rowAt(y) + skip;
+            return out;
+        },
+        [&](int y, const std::uint32_t*) {
+            if (!opaque)
+                for (int x = 0; x < count; ++x) out[x] = overBlack(out[x]);
+            if (rowDone) rowDone(y);
+        });
 }
 
 }  // namespace canvas

@@ -67,31 +67,43 @@ std::uint32_t pack(std::uint32_t b, std::uint32_t g, std::uint32_t r, std::uint3
     return (a << 24) | (std::min(r, a) << 16) | (std::min(g, a) << 8) | std::min(b, a);
 }
 
-// Every form in one: the part `part` of the scaled picture, whose rows go into `target` (rows
-// `stride` apart, the part's top left at target[0]) or, without one, through `takeRow`.
-void scale(const platform::Image& image, int width, int height, PixelRect part, std::uint32_t* target, std::size_t stride,
-           const std::function<void(int y, const std::uint32_t* row)>* takeRow, bool plain = false) {
+// Where the rows of a scale go: into `target` (rows `stride` apart, the part's top left at
+// target[0]), or where `rowAt` points for each row (y counted from the top of the whole), or,
+// without either, through `takeRow`.
+struct Output {
+    std::uint32_t* target = nullptr;
+    std::size_t stride = 0;
+    const std::function<std::uint32_t*(int y)>* rowAt = nullptr;
+    const std::function<void(int y, const std::uint32_t* row)>* takeRow = nullptr;
+};
+
+// Every form in one: the part `part` of the scaled picture, its rows to `output`.
+void scale(const platform::Image& image, int width, int height, PixelRect part, Output output, bool plain = false) {
     if (width <= 0 || height <= 0 || image.width <= 0 || image.height <= 0) return;
     const int x0 = std::max(0, part.left), y0 = std::max(0, part.top);
     const int x1 = std::min(width, part.left + part.width), y1 = std::min(height, part.top + part.height);
     if (x1 <= x0 || y1 <= y0) return;
     const auto partLeft = static_cast<std::size_t>(x0);
     std::vector<std::uint32_t> ownRow;
-    if (target == nullptr) {
+    if (output.target == nullptr && output.rowAt == nullptr) {
         ownRow.resize(static_cast<std::size_t>(x1 - x0));
-        stride = 0;
-        target = ownRow.data();
+        output.target = ownRow.data();
     }
-    // Rows of the part, counted from its top.
-    auto rowDone = [&](std::size_t y) {
-        if (takeRow != nullptr) (*takeRow)(static_cast<int>(y) + y0, target + y * stride);
+    // Rows of the part, counted from its top: where each goes, and what is done when it is there.
+    auto rowOut = [&](std::size_t y) {
+        return output.rowAt != nullptr ? (*output.rowAt)(static_cast<int>(y) + y0) : output.target + y * output.stride;
+    };
+    auto rowDone = [&](std::size_t y, const std::uint32_t* row) {
+        if (output.takeRow != nullptr) (*output.takeRow)(static_cast<int>(y) + y0, row);
     };
     const auto sw = static_cast<std::size_t>(image.width);
     const auto dw = static_cast<std::size_t>(x1 - x0), dh = static_cast<std::size_t>(y1 - y0);
 
     // Source rows are premultiplied one at a time, as the filter reaches them: a copy of the
     // whole picture would double the memory a full-screen scale needs.
-    std::vector<Pixel> sourceRow(sw);
+    // One pixel more than the row: the vector code reads a tap's neighbour with it, at weight 0
+    // past the row's end.
+    std::vector<Pixel> sourceRow(sw + 1);
     // A palette's entries are premultiplied once.
     std::vector<Pixel> palette;
     for (const auto& entry : image.palette) palette.push_back(premultiplied(entry.data()));
@@ -114,8 +126,9 @@ void scale(const platform::Image& image, int width, int height, PixelRect part, 
     if (width == image.width && height == image.height) {  // nothing to resample
         for (std::size_t y = 0; y < dh; ++y) {
             const Pixel* line = premultipliedRow(y + static_cast<std::size_t>(y0)) + partLeft;
-            for (std::size_t x = 0; x < dw; ++x) target[y * stride + x] = pack(line[x][0], line[x][1], line[x][2], line[x][3]);
-            rowDone(y);
+            std::uint32_t* out = rowOut(y);
+            for (std::size_t x = 0; x < dw; ++x) out[x] = pack(line[x][0], line[x][1], line[x][2], line[x][3]);
+            rowDone(y, out);
         }
         return;
     }
@@ -126,19 +139,21 @@ void scale(const platform::Image& image, int width, int height, PixelRect part, 
 #if defined(__SSE2__)
     const bool vectors = !plain;
     const AcrossPairs pairs = vectors ? tapPairs(across) : AcrossPairs{};
+    const std::size_t ringChannels = vectors ? paddedColumns(dw) * 4 : channels;
 #else
     (void)plain;
+    const std::size_t ringChannels = channels;
 #endif
 
     // Source rows scaled across, kept only while the rows below still need them: a ring as deep
     // as the widest vertical filter, so memory does not grow with the picture's height.
     std::size_t depth = 1;
     for (const Taps& t : down) depth = std::max(depth, t.weights.size());
-    std::vector<std::uint16_t> ring(depth * channels);
+    std::vector<std::uint16_t> ring(depth * ringChannels);
     std::vector<long> ringRow(depth, -1);
     auto across_row = [&](std::size_t y) -> const std::uint16_t* {
         const std::size_t slot = y % depth;
-        std::uint16_t* m = &ring[slot * channels];
+        std::uint16_t* m = &ring[slot * ringChannels];
         if (ringRow[slot] == static_cast<long>(y)) return m;
         ringRow[slot] = static_cast<long>(y);
         const Pixel* line = premultipliedRow(y);
@@ -167,51 +182,59 @@ void scale(const platform::Image& image, int width, int height, PixelRect part, 
     std::vector<const std::uint16_t*> rows(depth);
     for (std::size_t y = 0; y < dh; ++y) {
         const Taps& t = down[y];
-        std::uint32_t* line = target + y * stride;
+        std::uint32_t* line = rowOut(y);
         // Every row the filter reaches, scaled across first: they sit in distinct ring slots.
         for (std::size_t k = 0; k < t.weights.size(); ++k) rows[k] = across_row(static_cast<std::size_t>(t.first) + k);
-        std::size_t done = 0;
 #if defined(__SSE2__)
-        if (vectors) done = downRowVectors(rows.data(), t.weights.data(), t.weights.size(), dw, line);
+        if (vectors) {
+            downRowVectors(rows.data(), t.weights.data(), t.weights.size(), dw, line);
+            rowDone(y, line);
+            continue;
+        }
 #endif
-        // The rest (all of it without vector code), channel by channel over the row.
-        const std::size_t from = done * 4;
-        std::fill(sum.begin() + static_cast<std::ptrdiff_t>(from), sum.end(), 1u << (kFinalShift - 1));
+        // Channel by channel over the row.
+        std::fill(sum.begin(), sum.end(), 1u << (kFinalShift - 1));
         for (std::size_t k = 0; k < t.weights.size(); ++k) {
             const std::uint16_t* m = rows[k];
             const auto w = static_cast<std::uint32_t>(t.weights[k]);
-            for (std::size_t i = from; i < channels; ++i) sum[i] += m[i] * w;
+            for (std::size_t i = 0; i < channels; ++i) sum[i] += m[i] * w;
         }
-        for (std::size_t x = done; x < dw; ++x) {
+        for (std::size_t x = 0; x < dw; ++x) {
             const std::uint32_t* v = &sum[x * 4];
             line[x] = pack(std::min<std::uint32_t>(v[0] >> kFinalShift, 255), std::min<std::uint32_t>(v[1] >> kFinalShift, 255),
                            std::min<std::uint32_t>(v[2] >> kFinalShift, 255), std::min<std::uint32_t>(v[3] >> kFinalShift, 255));
         }
-        rowDone(y);
+        rowDone(y, line);
     }
 }
 
 }  // namespace
 
 void scaleImageInto(const platform::Image& image, int width, int height, std::uint32_t* target, std::size_t stride) {
-    if (target != nullptr) scale(image, width, height, PixelRect{0, 0, width, height}, target, stride, nullptr);
+    if (target != nullptr) scale(image, width, height, PixelRect{0, 0, width, height}, {.target = target, .stride = stride});
 }
 
 void scaleImageRows(const platform::Image& image, int width, int height,
                     const std::function<void(int y, const std::uint32_t* row)>& takeRow) {
-    scale(image, width, height, PixelRect{0, 0, width, height}, nullptr, 0, &takeRow);
+    scale(image, width, height, PixelRect{0, 0, width, height}, {.takeRow = &takeRow});
 }
 
 void scaleImagePart(const platform::Image& image, int width, int height, const PixelRect& part,
                     const std::function<void(int y, const std::uint32_t* row)>& takeRow) {
-    scale(image, width, height, part, nullptr, 0, &takeRow);
+    scale(image, width, height, part, {.takeRow = &takeRow});
+}
+
+void scaleImagePartInto(const platform::Image& image, int width, int height, const PixelRect& part,
+                        const std::function<std::uint32_t*(int y)>& rowAt,
+                        const std::function<void(int y, const std::uint32_t* row)>& rowDone) {
+    scale(image, width, height, part, {.rowAt = &rowAt, .takeRow = rowDone ? &rowDone : nullptr});
 }
 
 namespace detail {
 
 void scaleImagePartPlain(const platform::Image& image, int width, int height, const PixelRect& part,
                          const std::function<void(int y, const std::uint32_t* row)>& takeRow) {
-    scale(image, width, height, part, nullptr, 0, &takeRow, true);
+    scale(image, width, height, part, {.takeRow = &takeRow}, true);
 }
 
 }  // namespace detail

@@ -30,6 +30,11 @@ void scaleImageRows(const platform::Image& image, int width, int height,
 // cost of the part alone, so a picture can be drawn at any size without keeping it at that size.
 void scaleImagePart(const platform::Image& image, int width, int height, const PixelRect& part,
                     const std::function<void(int y, const std::uint32_t* row)>& takeRow);
+// The same, each row written where `rowAt(y)` points (the pixel at the part's left, clipped to the
+// picture), then handed to `rowDone`, if given.
+void scaleImagePartInto(const platform::Image& image, int width, int height, const PixelRect& part,
+                        const std::function<std::uint32_t*(int y)>& rowAt,
+                        const std::function<void(int y, const std::uint32_t* row)>& rowDone = nullptr);
 
 namespace detail {
 // scaleImagePart through plain loops alone, whatever the machine offers: what its vector code

@@ -1,9 +1,12 @@
 // Scaling an 800x600 background to the canvas of common screens, and a button's picture to its
 // size on a 1920x1080 screen: the vector code beside the plain loops it must match, in one run.
+// Backdrop: a window's first paint, an opaque 800x600 picture (a JPEG) scaled into a band of rows.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <vector>
 
+#include "canvas/backdrop.h"
 #include "canvas/image_scale.h"
 
 namespace {
@@ -44,7 +47,22 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond);
 }
 
+
+void Backdrop(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    platform::Image image = picture(800, 600);
+    image.layout = platform::Image::Layout::Rgb;
+    image.bytes.resize(800u * 600u * 3u);
+    constexpr int kBandRows = 32;
+    std::vector<std::uint32_t> band(static_cast<std::size_t>(w) * kBandRows);
+    for (auto _ : state) {
+        canvas::scaleBackdrop(image, w, h, {0, 0, w, h}, [&](int y) { return &band[static_cast<std::size_t>(y % kBandRows * w)]; });
+        benchmark::DoNotOptimize(band.data());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(Backdrop)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Scale, false)->Name("ScaleVector")->Apply(Sizes);
 BENCHMARK_TEMPLATE(Scale, true)->Name("ScalePlain")->Apply(Sizes);

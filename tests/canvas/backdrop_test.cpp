@@ -10,13 +10,7 @@
 
 namespace {
 
-// A window's background behind a control that reaches past the canvas, and the window's own
-// paint, both come through scaleBackdrop: each must write exactly the whole scale's pixels, made
-// opaque, where the part lies on the canvas, and nothing where it does not.
-TEST(Backdrop, WritesThePartOnTheCanvasOpaqueAndLeavesTheRestAlone) {
-    platform::Image image{.width = 3, .height = 2};
-    // Opaque, half transparent and clear pixels: the backdrop is opaque whatever the picture holds.
-    image.bytes = {32, 64, 192, 255, 255, 0, 0, 128, 0, 0, 0, 0, 0, 255, 0, 255, 255, 255, 255, 255, 16, 32, 48, 64};
+void expectPartsOfTheWhole(const platform::Image& image) {
     constexpr int kWidth = 11, kHeight = 7;
     const canvas::PixelBuffer whole = canvas::scaleImage(image, kWidth, kHeight);
     constexpr std::uint32_t kUntouched = 0x12345678;
@@ -42,6 +36,22 @@ TEST(Backdrop, WritesThePartOnTheCanvasOpaqueAndLeavesTheRestAlone) {
                 ASSERT_EQ(got, want) << "pixel " << x << "," << y << " of the area at " << area.left << "," << area.top;
             }
         }
+    }
+}
+
+// A window's background behind a control that reaches past the canvas, and the window's own
+// paint, both come through scaleBackdrop: each must write exactly the whole scale's pixels, made
+// opaque, where the part lies on the canvas, and nothing where it does not.
+TEST(Backdrop, WritesThePartOnTheCanvasOpaqueAndLeavesTheRestAlone) {
+    platform::Image withAlpha{.width = 3, .height = 2};
+    // Opaque, half transparent and clear pixels: the backdrop is opaque whatever the picture holds.
+    withAlpha.bytes = {32, 64, 192, 255, 255, 0, 0, 128, 0, 0, 0, 0, 0, 255, 0, 255, 255, 255, 255, 255, 16, 32, 48, 64};
+    // A picture without transparency (a JPEG) is written as it scales.
+    platform::Image opaque{.width = 3, .height = 2, .layout = platform::Image::Layout::Rgb};
+    opaque.bytes = {32, 64, 192, 255, 0, 0, 7, 9, 11, 0, 255, 0, 255, 255, 255, 16, 32, 48};
+    for (const platform::Image* picture : {&withAlpha, &opaque}) {
+        SCOPED_TRACE(picture == &opaque ? "opaque picture" : "picture with transparency");
+        expectPartsOfTheWhole(*picture);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <tuple>
 
 namespace {
 
@@ -178,14 +179,15 @@ TEST(ScaleImage, VectorCodeGivesExactlyThePlainLoopsPixels) {
         seed = seed * 1664525u + 1013904223u;
         return seed;
     };
-    const std::pair<int, int> sources[] = {{7, 5}, {33, 17}, {1, 1}, {64, 3}};
+    // The last is white and opaque all over: the largest sums the arithmetic must hold.
+    const std::tuple<int, int, bool> sources[] = {{7, 5, false}, {33, 17, false}, {1, 1, false}, {64, 3, false}, {90, 80, true}};
     const std::pair<int, int> sizes[] = {{13, 9}, {4, 2}, {100, 61}, {31, 70}, {1, 1}, {63, 1}};
-    for (auto [sw, sh] : sources) {
+    for (auto [sw, sh, white] : sources) {
         Image image{.width = sw, .height = sh};
         for (int i = 0; i < sw * sh; ++i) {
-            const std::uint32_t v = next();
+            const std::uint32_t v = white ? 0xFFFFFFFFu : next();
             // A mix of opaque, clear and part-covered pixels.
-            const std::uint8_t a = (v & 3) == 0 ? 0 : (v & 3) == 1 ? static_cast<std::uint8_t>(v >> 24) : 255;
+            const std::uint8_t a = white ? 255 : (v & 3) == 0 ? 0 : (v & 3) == 1 ? static_cast<std::uint8_t>(v >> 24) : 255;
             image.bytes.insert(image.bytes.end(), {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
                                                  static_cast<std::uint8_t>(v >> 4), a});
         }
