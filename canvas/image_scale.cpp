@@ -252,6 +252,7 @@ PixelBuffer scaleImage(const platform::Image& image, int width, int height) {
 void drawRowOver(std::uint32_t* target, const std::uint32_t* source, int count) {
     for (int i = 0; i < count; ++i) {
         const std::uint32_t s = source[i];
+        if (s == 0) continue;  // clear: what is beneath shows unchanged
         const std::uint32_t keep = 255 - (s >> 24);
         if (keep == 0) {
             target[i] = s;

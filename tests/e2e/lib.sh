@@ -312,7 +312,7 @@ e2e_wine_one_cpu() {
   local dir found=0
   for dir in /proc/[0-9]*; do
     case $(cat "$dir/comm" 2>/dev/null) in wineserver*) ;; *) continue ;; esac
-    tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
     taskset -pc "$1" "${dir#/proc/}" >/dev/null || return 1
     found=1
   done
