@@ -7,6 +7,7 @@
 #   DIR/4dc0b2b          the first round of work on start-up, memory and settingsdb show
 #   DIR/e91450a          the second round of that work
 #   DIR/4b438d3          the third
+#   DIR/063af4e          the fourth
 # usage: bench/baselines.sh [DIR]     (DIR defaults to ../launcher-baselines beside this checkout)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,6 +40,7 @@ checkout 8aff4e0-no-cc6 8aff4e0
 checkout 4dc0b2b 4dc0b2b
 checkout e91450a e91450a
 checkout 4b438d3 4b438d3
+checkout 063af4e 063af4e
 # The same build with the manifest's one dependency left out.
 python3 - "$out/8aff4e0-no-cc6/exe/launcher.manifest" <<'EOF'
 import re, sys
@@ -50,5 +52,5 @@ if "Common-Controls" in cut:
 open(path, "w", encoding="utf-8").write(cut)
 EOF
 
-for name in 644c109 8aff4e0 8aff4e0-no-cc6 4dc0b2b e91450a 4b438d3; do build "$name"; done
-echo "BASELINE_DIR=$out/644c109:$out/8aff4e0:$out/8aff4e0-no-cc6:$out/4dc0b2b:$out/e91450a:$out/4b438d3"
+for name in 644c109 8aff4e0 8aff4e0-no-cc6 4dc0b2b e91450a 4b438d3 063af4e; do build "$name"; done
+echo "BASELINE_DIR=$out/644c109:$out/8aff4e0:$out/8aff4e0-no-cc6:$out/4dc0b2b:$out/e91450a:$out/4b438d3:$out/063af4e"
