@@ -32,10 +32,9 @@ void acrossRowVectors(const Pixel* line, const AcrossPairs& across, std::uint16_
     // The pair's two pixels in one load, then channel by channel, each pixel's value beside the
     // other's: one multiply-add per pair.
     auto weighed = [&](const TapPair& pair) {
-        __m128i ab;
-        std::memcpy(&ab, &line[pair.first], 8);
-        ab = _mm_unpacklo_epi8(_mm_unpacklo_epi8(ab, _mm_srli_si128(ab, 4)), zero);
-        return _mm_madd_epi16(ab, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pair.weights)));
+        const __m128i ab = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&line[pair.first]));
+        return _mm_madd_epi16(_mm_unpacklo_epi8(_mm_unpacklo_epi8(ab, _mm_srli_si128(ab, 4)), zero),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(pair.weights)));
     };
     auto finished = [&](__m128i sum) { return _mm_srai_epi32(_mm_add_epi32(sum, round), kMiddleShift); };
     std::size_t x = 0;
