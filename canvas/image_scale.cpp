@@ -125,9 +125,16 @@ void scale(const platform::Image& image, int width, int height, PixelRect part, 
     };
     if (width == image.width && height == image.height) {  // nothing to resample
         for (std::size_t y = 0; y < dh; ++y) {
-            const Pixel* line = premultipliedRow(y + static_cast<std::size_t>(y0)) + partLeft;
             std::uint32_t* out = rowOut(y);
-            for (std::size_t x = 0; x < dw; ++x) out[x] = pack(line[x][0], line[x][1], line[x][2], line[x][3]);
+            if (image.layout == platform::Image::Layout::Rgb) {
+                // Opaque: each pixel as it is, straight to its packed form.
+                const std::uint8_t* p = image.pixels() + (y + static_cast<std::size_t>(y0)) * rowBytes + partLeft * 3;
+                for (std::size_t x = 0; x < dw; ++x, p += 3)
+                    out[x] = 0xFF000000u | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+            } else {
+                const Pixel* line = premultipliedRow(y + static_cast<std::size_t>(y0)) + partLeft;
+                for (std::size_t x = 0; x < dw; ++x) out[x] = pack(line[x][0], line[x][1], line[x][2], line[x][3]);
+            }
             rowDone(y, out);
         }
         return;

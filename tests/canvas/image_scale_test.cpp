@@ -69,6 +69,33 @@ TEST(ScaleImage, TransparentPixelsLendNoColour) {
     EXPECT_EQ(channel(out.pixels[5], 24), 0);
 }
 
+// At its own size a picture is copied, whatever its layout, in whole or in part.
+TEST(ScaleImage, AtItsOwnSizeEachPixelIsAsItIs) {
+    Image rgb{.width = 3, .height = 2, .layout = Image::Layout::Rgb};
+    rgb.bytes = {0x20, 0x40, 0xC0, 0xFF, 0x00, 0x01, 0x10, 0x20, 0x30, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 0x81};
+    Image indexed{.width = 3, .height = 2, .layout = Image::Layout::Indexed};
+    indexed.palette = {{0x20, 0x40, 0xC0, 0xFF}, {0xFF, 0x00, 0x01, 0xFF}, {0x10, 0x20, 0x30, 0xFF},
+                       {0x00, 0x00, 0x00, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF}, {0x7F, 0x80, 0x81, 0xFF}};
+    indexed.bytes = {0, 1, 2, 3, 4, 5};
+    for (const Image* image : {&rgb, &indexed}) {
+        for (const canvas::PixelRect part : {canvas::PixelRect{0, 0, 3, 2}, canvas::PixelRect{1, 1, 2, 1},
+                                             canvas::PixelRect{-1, -1, 3, 3}}) {
+            int rows = 0;
+            canvas::scaleImagePart(*image, 3, 2, part, [&](int y, const std::uint32_t* row) {
+                ++rows;
+                const int x0 = std::max(0, part.left), x1 = std::min(3, part.left + part.width);
+                for (int x = x0; x < x1; ++x) {
+                    const auto want = image->at(x, y);
+                    EXPECT_EQ(row[x - x0], 0xFF000000u | std::uint32_t{want[0]} << 16 | std::uint32_t{want[1]} << 8 | want[2])
+                        << (image == &rgb ? "RGB" : "indexed") << " pixel " << x << "," << y << " of the part at "
+                        << part.left << "," << part.top;
+                }
+            });
+            EXPECT_EQ(rows, std::min(2, part.top + part.height) - std::max(0, part.top));
+        }
+    }
+}
+
 TEST(ScaleImage, EmptySizesGiveAnEmptyBuffer) {
     Image one = picture(1, 1, {0xFFFFFFFF});
     EXPECT_TRUE(canvas::scaleImage(one, 0, 5).pixels.empty());
