@@ -67,12 +67,9 @@ std::uint32_t pack(std::uint32_t b, std::uint32_t g, std::uint32_t r, std::uint3
     return (a << 24) | (std::min(r, a) << 16) | (std::min(g, a) << 8) | std::min(b, a);
 }
 
-// Where the rows of a scale go: into `target` (rows `stride` apart, the part's top left at
-// target[0]), or where `rowAt` points for each row (y counted from the top of the whole), or,
-// without either, through `takeRow`.
+// Where the rows of a scale go: where `rowAt` points for each row (y counted from the top of the
+// whole), or without it into a row of the scale's own; then, if given, to `takeRow`.
 struct Output {
-    std::uint32_t* target = nullptr;
-    std::size_t stride = 0;
     const std::function<std::uint32_t*(int y)>* rowAt = nullptr;
     const std::function<void(int y, const std::uint32_t* row)>* takeRow = nullptr;
 };
@@ -84,14 +81,10 @@ void scale(const platform::Image& image, int width, int height, PixelRect part, 
     const int x1 = std::min(width, part.left + part.width), y1 = std::min(height, part.top + part.height);
     if (x1 <= x0 || y1 <= y0) return;
     const auto partLeft = static_cast<std::size_t>(x0);
-    std::vector<std::uint32_t> ownRow;
-    if (output.target == nullptr && output.rowAt == nullptr) {
-        ownRow.resize(static_cast<std::size_t>(x1 - x0));
-        output.target = ownRow.data();
-    }
+    std::vector<std::uint32_t> ownRow(output.rowAt != nullptr ? 0 : static_cast<std::size_t>(x1 - x0));
     // Rows of the part, counted from its top: where each goes, and what is done when it is there.
     auto rowOut = [&](std::size_t y) {
-        return output.rowAt != nullptr ? (*output.rowAt)(static_cast<int>(y) + y0) : output.target + y * output.stride;
+        return output.rowAt != nullptr ? (*output.rowAt)(static_cast<int>(y) + y0) : ownRow.data();
     };
     auto rowDone = [&](std::size_t y, const std::uint32_t* row) {
         if (output.takeRow != nullptr) (*output.takeRow)(static_cast<int>(y) + y0, row);
@@ -185,7 +178,7 @@ void scale(const platform::Image& image, int width, int height, PixelRect part, 
         return m;
     };
 
-    std::vector<std::uint32_t> sum(channels);
+    std::vector<std::uint32_t> sum;  // the plain loops' sums, a row at a time
     std::vector<const std::uint16_t*> rows(depth);
     for (std::size_t y = 0; y < dh; ++y) {
         const Taps& t = down[y];
@@ -200,7 +193,7 @@ void scale(const platform::Image& image, int width, int height, PixelRect part, 
         }
 #endif
         // Channel by channel over the row.
-        std::fill(sum.begin(), sum.end(), 1u << (kFinalShift - 1));
+        sum.assign(channels, 1u << (kFinalShift - 1));
         for (std::size_t k = 0; k < t.weights.size(); ++k) {
             const std::uint16_t* m = rows[k];
             const auto w = static_cast<std::uint32_t>(t.weights[k]);
@@ -218,7 +211,9 @@ void scale(const platform::Image& image, int width, int height, PixelRect part, 
 }  // namespace
 
 void scaleImageInto(const platform::Image& image, int width, int height, std::uint32_t* target, std::size_t stride) {
-    if (target != nullptr) scale(image, width, height, PixelRect{0, 0, width, height}, {.target = target, .stride = stride});
+    if (target == nullptr) return;
+    const std::function<std::uint32_t*(int y)> rowAt = [&](int y) { return target + static_cast<std::size_t>(y) * stride; };
+    scale(image, width, height, PixelRect{0, 0, width, height}, {.rowAt = &rowAt});
 }
 
 void scaleImageRows(const platform::Image& image, int width, int height,
