@@ -524,21 +524,40 @@ e2e_wait_message_containing() {
   return 1
 }
 
-# Presses Enter on the first visible window that is not the launcher window (a message box).
-e2e_confirm_message() {
-  local box="" k
-  for k in $(seq 50); do box=$(e2e_other_windows | head -1); [ -n "$box" ] && break; sleep 0.1; done
-  [ -n "$box" ] || return 1
-  local g=($(e2e_window_geometry "$box"))
-  xdotool mousemove $((g[0] + g[2] / 2)) $((g[1] + g[3] / 2)) sleep 0.2 key Return
-  # Without a window manager the keyboard focus may still sit on the window behind the box; then
-  # a click on its one button (centred, near the bottom) closes it as OK does.
-  local tries
-  for tries in 1 2 3; do
-    for k in $(seq 10); do e2e_other_windows | grep -x "$box" >/dev/null || return 0; sleep 0.1; done
-    xdotool mousemove $((g[0] + g[2] / 2)) $((g[1] + g[3] - 22)) sleep 0.1 click 1
+# The message box on screen, once it is laid out: the first visible window other than the launcher
+# window that has a caption and more than a pixel's size. A box is traced at its WM_INITDIALOG, before
+# it is placed and mapped, and Wine maps nameless 1x1 windows of its own now and then. Waits up to
+# 5 s; prints the box's id.
+e2e_message_window() {
+  local k w g
+  for k in $(seq 50); do
+    for w in $(e2e_other_windows); do
+      [ -n "$(e2e_window_name "$w")" ] || continue
+      g=($(e2e_window_geometry "$w"))
+      if [ "${g[2]:-0}" -gt 1 ] && [ "${g[3]:-0}" -gt 1 ]; then printf '%s\n' "$w"; return 0; fi
+    done
+    sleep 0.1
   done
-  return 0
+  return 1
+}
+
+# Presses Enter on the message box on screen; fails when there is none or it stays up.
+e2e_confirm_message() {
+  local box k tries g
+  box=$(e2e_message_window) || return 1
+  for tries in 0 1 2 3; do
+    g=($(e2e_window_geometry "$box"))
+    [ ${#g[@]} = 4 ] || return 0
+    if [ "$tries" = 0 ]; then
+      xdotool mousemove $((g[0] + g[2] / 2)) $((g[1] + g[3] / 2)) sleep 0.2 key Return
+    else
+      # Without a window manager the keyboard focus may still sit on the window behind the box;
+      # then a click on its one button (centred, near the bottom) closes it as OK does.
+      xdotool mousemove $((g[0] + g[2] / 2)) $((g[1] + g[3] - 22)) sleep 0.1 click 1
+    fi
+    for k in $(seq 10); do e2e_other_windows | grep -x "$box" >/dev/null || return 0; sleep 0.1; done
+  done
+  return 1
 }
 
 e2e_message_count() { grep -c 'trace:msgbox:MSGBOX_OnInit' "$LAUNCH_LOG" 2>/dev/null; }

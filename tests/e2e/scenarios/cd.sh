@@ -65,8 +65,7 @@ cd_insert_disc() {
   sleep 0.5
   e2e_screenshot cd-insert-message >/dev/null
   local box
-  box=$(e2e_other_windows | head -1)
-  [ -n "$box" ] || fail "the message was traced but no window shows it" || return 1
+  box=$(e2e_message_window) || fail "the message was traced but no window shows it" || return 1
   e2e_check_box_owned_by_launcher || return 1
   "$E2E_ROOT/tools/demo/make_cd.sh" "$CD_DIR" 1 2
   local g=($(e2e_window_geometry "$box"))

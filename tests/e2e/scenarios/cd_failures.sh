@@ -18,7 +18,7 @@ cd_failures_missing_picture() {
   case "$text" in *'Tavimo06\\Graphics\\Tq\\DGeog2.gif'*) ;; *) fail "the message does not give the file's path: $text"; return 1 ;; esac
   sleep 0.3
   e2e_screenshot cd-missing-picture-message >/dev/null
-  e2e_confirm_message || fail "the message $text is not on screen" || return 1
+  e2e_confirm_message || fail "the message $text was not confirmed (not on screen, or still up after Enter and OK); $(e2e_describe_screen)" || return 1
   e2e_wait_exit 20 || fail "the launcher still runs 20s after OK on $text; $(e2e_describe_screen)" || return 1
   [ "$LAUNCH_RC" = 1 ] || fail "the launcher ended with exit code $LAUNCH_RC, expected 1" || return 1
   [ "$(e2e_message_count)" = 1 ] || fail "$(e2e_message_count) message boxes, expected one" || return 1

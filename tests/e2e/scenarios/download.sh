@@ -90,7 +90,7 @@ download_bad_intro() {
   e2e_check_handoff_record Maths 0 "$INSTALL_WIN" --before "$BEFORE" CDDrive==before CDDriveSpecified==before ||
     return 1
   e2e_check_box_owned_by_launcher || return 1
-  e2e_confirm_message || fail "the message $text is not on screen" || return 1
+  e2e_confirm_message || fail "the message $text was not confirmed (not on screen, or still up after Enter and OK); $(e2e_describe_screen)" || return 1
   e2e_wait_exit 20 || fail "the launcher still runs 20s after OK on $text; $(e2e_describe_screen)" || return 1
   [ "$LAUNCH_RC" != 0 ] || fail "the launcher ended with exit code 0 after failing to start the intro program" ||
     return 1

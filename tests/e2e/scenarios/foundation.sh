@@ -121,9 +121,8 @@ foundation_bad_logo() {
   [ "$(e2e_common_controls)" = "version 6" ] ||
     fail "the message box was made with common controls: $(e2e_common_controls), expected version 6" || return 1
   # The box belongs to the splash's load, so the launcher window is not up yet.
-  local box="" k
-  for k in $(seq 50); do box=$(e2e_other_windows | head -1); [ -n "$box" ] && break; sleep 0.1; done
-  [ -n "$box" ] || fail "the message was traced but no window shows it" || return 1
+  local box
+  box=$(e2e_message_window) || fail "the message was traced but no window shows it" || return 1
   sleep 0.3
   e2e_screenshot "foundation-logo-$how-message" >/dev/null
   [ -z "$(e2e_launcher_windows)" ] ||
@@ -153,7 +152,7 @@ foundation_missing_database() {
     fail "no message naming Variables.dor when it is missing; $(e2e_describe_screen)" || return 1
   sleep 0.3
   e2e_screenshot foundation-no-database-message >/dev/null
-  e2e_confirm_message || fail "the message $text is not on screen" || return 1
+  e2e_confirm_message || fail "the message $text was not confirmed (not on screen, or still up after Enter and OK); $(e2e_describe_screen)" || return 1
   e2e_wait_exit 20 || fail "the launcher still runs 20s after OK on $text; $(e2e_describe_screen)" || return 1
   [ "$LAUNCH_RC" != 0 ] || fail "the launcher ended with exit code 0 without its settings database" || return 1
 }
@@ -181,7 +180,7 @@ foundation_course_in_x86() {
   else
     FAIL_REASON="no message naming the folders within 30s; $(e2e_describe_screen)"
   fi
-  [ $ok = 1 ] && { e2e_confirm_message || { ok=0; FAIL_REASON="the message $text is not on screen"; }; }
+  [ $ok = 1 ] && { e2e_confirm_message || { ok=0; FAIL_REASON="the message $text was not confirmed (not on screen, or still up after Enter and OK)"; }; }
   [ $ok = 1 ] && { e2e_wait_exit 20 || { ok=0; FAIL_REASON="the launcher still runs 20s after OK; $(e2e_describe_screen)"; }; }
   [ $ok = 1 ] && [ "$LAUNCH_RC" != 1 ] && { ok=0; FAIL_REASON="the launcher ended with exit code $LAUNCH_RC, expected 1"; }
   [ $ok = 1 ] && [ "$(e2e_message_count)" != 1 ] && { ok=0; FAIL_REASON="$(e2e_message_count) message boxes, expected one"; }
@@ -205,7 +204,7 @@ foundation_huge_picture() {
     *'ESub3456.jpg\": the file is too large for a picture (1073741824 bytes)"') ;;
     *) fail "the message does not say the picture is too large: $text"; return 1 ;;
   esac
-  e2e_confirm_message || fail "the message $text is not on screen" || return 1
+  e2e_confirm_message || fail "the message $text was not confirmed (not on screen, or still up after Enter and OK); $(e2e_describe_screen)" || return 1
   e2e_wait_exit 20 || fail "the launcher still runs 20s after OK on $text; $(e2e_describe_screen)" || return 1
   [ "$LAUNCH_RC" = 1 ] || fail "the launcher ended with exit code $LAUNCH_RC, expected 1" || return 1
   rm -f "$INSTALL_DIR/Graphics/Tq/ESub3456.jpg"

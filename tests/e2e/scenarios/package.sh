@@ -189,11 +189,11 @@ pkg_without_course() {
 
   msi_launch_shortcut package-no-course "$links" || return 1
   e2e_wait_message "$MSG_LOGO_FAILED" 30 || fail "no message box [$MSG_LOGO_FAILED] within 30s; $(e2e_describe_screen)" || return 1
-  e2e_confirm_message || fail "the start-up message is not on screen" || return 1
+  e2e_confirm_message || fail "the start-up message was not confirmed (not on screen, or still up after Enter and OK); $(e2e_describe_screen)" || return 1
   local text
   text=$(e2e_wait_message_containing 'DEng1.gif' 30) ||
     fail "no message naming the first missing picture; $(e2e_describe_screen)" || return 1
-  e2e_confirm_message
+  e2e_confirm_message || fail "the message $text was not confirmed (not on screen, or still up after Enter and OK); $(e2e_describe_screen)" || return 1
   e2e_wait_exit 20 || fail "the launcher still runs 20s after its message $text" || return 1
 
   msi_run uninstall-no-course /x "Z:${PKG_OLD//\//\\}"

@@ -105,7 +105,7 @@ second_start_while_loading() {
     fail "the first launcher's start-up message is not in front: $(grep ' fg=1 ' <<<"$windows")" || return 1
   second_start_cleanup
   # The first one goes on once its message is closed.
-  e2e_confirm_message || fail "the start-up message is not on screen" || return 1
+  e2e_confirm_message || fail "the start-up message was not confirmed (not on screen, or still up after Enter and OK); $(e2e_describe_screen)" || return 1
   [ -n "$(e2e_wait_window "^$CAPTION_PREFIX" 30)" ] || fail "no launcher window after the message; $(e2e_describe_screen)" || return 1
   [ "$(e2e_launcher_windows | wc -l)" = 1 ] || fail "$(e2e_launcher_windows | wc -l) launcher windows, expected one" || return 1
 }
