@@ -1,11 +1,17 @@
 // Decoded pictures are held compactly (RGB, palette indices) and must give exactly the pixels of a
-// plain RGBA decode, and scale exactly as those would.
+// plain RGBA decode by another decoder, and scale exactly as those would.
 #include "canvas/picture_decode.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
+
+#include "platform/error.h"
 
 #include "canvas/image_scale.h"
 
@@ -43,15 +49,47 @@ std::vector<std::uint8_t> jpeg(int width, int height, int channels) {
     return file;
 }
 
-// A GIF of 4x2 pixels, palette entries 0 1 2 3 / 3 2 1 0, entry 1 transparent.
-std::vector<std::uint8_t> smallGif() {
-    return {'G', 'I', 'F', '8', '9', 'a', 4, 0, 2, 0, 0xF1, 0, 0,
-            // global colour table, 4 entries
-            0xFF, 0x00, 0x00, 0x00, 0x80, 0x00, 0x20, 0x40, 0xC0, 0xFF, 0xFF, 0xFF,
-            // graphic control: transparent index 1
-            0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x01, 0x00,
-            // image descriptor, LZW minimum code size 2, the data, end
-            ',', 0, 0, 0, 0, 4, 0, 2, 0, 0, 2, 0x05, 0x44, 0x34, 0x23, 0x01, 0x05, 0x00, ';'};
+constexpr std::array<std::uint8_t, 5> kSmallGifData{0x44, 0x34, 0x23, 0x01, 0x05};
+
+// A GIF of a 4x2 frame, palette entries 0 1 2 3 / 3 2 1 0, on a screen of its own size unless
+// told otherwise.
+struct SmallGif {
+    int screenWidth = 4, screenHeight = 2;
+    int left = 0, top = 0, width = 4, height = 2;
+    bool transparent = true;  // entry 1
+    bool localPalette = false;
+    int codeSize = 2;
+    std::vector<std::uint8_t> data{kSmallGifData.begin(), kSmallGifData.end()};
+};
+
+std::vector<std::uint8_t> gif(const SmallGif& g) {
+    const std::vector<std::uint8_t> palette{0xFF, 0x00, 0x00, 0x00, 0x80, 0x00, 0x20, 0x40, 0xC0, 0xFF, 0xFF, 0xFF};
+    auto u16 = [](std::vector<std::uint8_t>& out, int v) {
+        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    std::vector<std::uint8_t> out{'G', 'I', 'F', '8', '9', 'a'};
+    u16(out, g.screenWidth);
+    u16(out, g.screenHeight);
+    out.insert(out.end(), {static_cast<std::uint8_t>(g.localPalette ? 0x00 : 0xF1), 0, 0});
+    if (!g.localPalette) out.insert(out.end(), palette.begin(), palette.end());
+    if (g.transparent) out.insert(out.end(), {0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x01, 0x00});
+    out.push_back(',');
+    for (int v : {g.left, g.top, g.width, g.height}) u16(out, v);
+    out.push_back(g.localPalette ? 0x81 : 0x00);
+    if (g.localPalette) out.insert(out.end(), palette.begin(), palette.end());
+    out.push_back(static_cast<std::uint8_t>(g.codeSize));
+    out.push_back(static_cast<std::uint8_t>(g.data.size()));
+    out.insert(out.end(), g.data.begin(), g.data.end());
+    out.insert(out.end(), {0x00, ';'});
+    return out;
+}
+
+std::vector<std::uint8_t> smallGif() { return gif({}); }
+
+std::vector<std::uint8_t> gifFile(const std::string& name) {
+    std::ifstream in(std::string(CANVAS_TEST_GIFS) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The same pixels as a plain RGBA picture.
@@ -67,9 +105,19 @@ Image asRgba(const Image& image) {
 
 TEST(PictureDecode, CompactLayoutsGiveThePixelsOfAnRgbaDecodeAndScaleTheSame) {
     struct Case { const char* what; std::vector<std::uint8_t> file; Image::Layout layout; };
+    SmallGif inPart;  // a frame within a larger screen, its palette its own, no transparency
+    inPart.screenWidth = 7, inPart.screenHeight = 5, inPart.left = 2, inPart.top = 1;
+    inPart.transparent = false, inPart.localPalette = true;
     for (const Case& c : {Case{"colour JPEG", jpeg(37, 23, 3), Image::Layout::Rgb},
                           Case{"grey JPEG", jpeg(16, 9, 1), Image::Layout::Rgb},
-                          Case{"GIF with transparency", smallGif(), Image::Layout::Indexed}}) {
+                          Case{"GIF with transparency", smallGif(), Image::Layout::Indexed},
+                          Case{"GIF frame within its screen", gif(inPart), Image::Layout::Indexed},
+                          Case{"GIF of 200 colours", gifFile("plain.gif"), Image::Layout::Indexed},
+                          Case{"interlaced GIF", gifFile("interlaced.gif"), Image::Layout::Indexed},
+                          Case{"animated GIF: its first frame", gifFile("animated.gif"), Image::Layout::Indexed},
+                          // All 256 entries shown, and the screen around the frame clear.
+                          Case{"GIF frame of 256 colours within its screen", gifFile("all-colours-in-part.gif"),
+                               Image::Layout::Rgba}}) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.file.empty());
         platform::Picture picture = canvas::decodePicture(c.file, "x");
@@ -90,7 +138,8 @@ TEST(PictureDecode, CompactLayoutsGiveThePixelsOfAnRgbaDecodeAndScaleTheSame) {
                 transparent += p[3] == 0;
             }
         stbi_image_free(reference);
-        if (c.layout == Image::Layout::Indexed) {
+        if (c.file[0] == 'G' && c.what != std::string("interlaced GIF") && c.what != std::string("GIF of 200 colours") &&
+            c.what != std::string("animated GIF: its first frame")) {
             EXPECT_GT(transparent, 0) << "the test's GIF shows its transparency";
         }
 
@@ -103,6 +152,75 @@ TEST(PictureDecode, CompactLayoutsGiveThePixelsOfAnRgbaDecodeAndScaleTheSame) {
             canvas::detail::scaleImagePartPlain(plain, w, h, {0, 0, w, h},
                                                 [&](int, const std::uint32_t* row) { rgba.insert(rgba.end(), row, row + w); });
             EXPECT_EQ(compact, rgba) << w << "x" << h << " without vector code";
+        }
+    }
+}
+
+// Where a frame's data ends before its last pixel, what it has shows and the rest is clear.
+TEST(PictureDecode, AGifWhoseDataEndsEarlyShowsWhatItHasAndTheRestClear) {
+    const std::vector<std::uint8_t> whole = gifFile("plain.gif");
+    ASSERT_GT(whole.size(), 1000u);
+    const platform::Picture full = canvas::decodePicture(whole, "plain.gif");
+    // Cut within the pixels' data, and after it (no end of blocks, no trailer).
+    for (auto [keep, partial] : {std::pair{whole.size() * 3 / 5, true}, {whole.size() - 2, false}}) {
+        SCOPED_TRACE(keep);
+        const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
+        const platform::Picture part = canvas::decodePicture(cut, "cut.gif");
+        ASSERT_EQ(part->width, full->width);
+        ASSERT_EQ(part->height, full->height);
+        int shown = 0, clear = 0;
+        for (int y = 0; y < full->height; ++y)
+            for (int x = 0; x < full->width; ++x) {
+                if (clear == 0 && part->at(x, y) == full->at(x, y)) {
+                    ++shown;
+                } else {
+                    ASSERT_EQ(part->at(x, y), (std::array<std::uint8_t, 4>{})) << x << "," << y;
+                    ++clear;
+                }
+            }
+        EXPECT_GT(shown, full->width);
+        EXPECT_EQ(clear > 0, partial) << clear << " pixels clear";
+    }
+}
+
+// A frame beyond its screen widens the screen, as other programs show it.
+TEST(PictureDecode, AGifFrameBeyondItsScreenWidensIt) {
+    SmallGif beyond;
+    beyond.screenWidth = 2, beyond.screenHeight = 1;
+    const platform::Picture wide = canvas::decodePicture(gif(beyond), "x.gif");
+    const platform::Picture plain = canvas::decodePicture(smallGif(), "x.gif");
+    ASSERT_EQ(wide->width, 4);
+    ASSERT_EQ(wide->height, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(wide->at(x, y), plain->at(x, y)) << x << "," << y;
+}
+
+TEST(PictureDecode, WhatIsNoPictureIsRefusedNamingTheFile) {
+    SmallGif badCodeSize, badCode, noPixels;
+    badCodeSize.codeSize = 12;
+    badCode.data = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF};  // codes not yet defined
+    noPixels.screenWidth = noPixels.screenHeight = noPixels.width = noPixels.height = 0;
+    std::vector<std::uint8_t> noFrame = smallGif();
+    noFrame.resize(13 + 12);
+    noFrame.push_back(';');
+    std::vector<std::uint8_t> header = smallGif();
+    header.resize(6);
+    struct Case { const char* what; std::vector<std::uint8_t> file; const char* says; };
+    for (const Case& c : {Case{"text", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'}, "not a picture ("},
+                          Case{"a GIF's first six bytes", header, "not a picture ("},
+                          Case{"a GIF without a frame", noFrame, "not a picture ("},
+                          Case{"a GIF's code size beyond 8 bits", gif(badCodeSize), "not a picture ("},
+                          Case{"a GIF naming codes not yet defined", gif(badCode), "not a picture (lzw: bad code)"},
+                          Case{"a GIF of no pixels", gif(noPixels), "not a picture ("},
+                          Case{"an empty file", {}, "the file is empty"}}) {
+        SCOPED_TRACE(c.what);
+        try {
+            canvas::decodePicture(c.file, "Graphics\\x.gif");
+            ADD_FAILURE() << "decoded";
+        } catch (const platform::Error& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("Cannot load picture \"Graphics\\x.gif\": ", 0), 0u) << message;
+            EXPECT_NE(message.find(c.says), std::string::npos) << message;
         }
     }
 }
