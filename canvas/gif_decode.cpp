@@ -153,7 +153,9 @@ platform::Picture decodeGif(const std::vector<std::uint8_t>& bytes, const std::s
             if (frame.indices[i] != other.indices[i]) frame.indices[i] = static_cast<std::uint8_t>(clear);
     }
     // Only the entries the pixels name are kept.
-    palette.resize(std::size_t{*std::max_element(frame.indices.begin(), frame.indices.end())} + 1);
+    std::uint8_t last = 0;
+    for (std::uint8_t index : frame.indices) last = std::max(last, index);
+    palette.resize(std::size_t{last} + 1);
     image->layout = platform::Image::Layout::Indexed;
     image->bytes = std::move(frame.indices);
     image->palette = std::move(palette);
