@@ -118,7 +118,7 @@ platform::Picture decodeGif(const std::vector<std::uint8_t>& bytes, const std::s
     FirstFrame frame = decodeFirstFrame(bytes, path, 0);
     const std::size_t count = frame.indices.size();
 
-    std::vector<std::array<std::uint8_t, 4>> palette(256);
+    std::array<std::array<std::uint8_t, 4>, 256> palette;
     for (std::size_t i = 0; i < palette.size(); ++i) {
         const std::uint8_t* p = frame.bgra.data() + 4 * i;
         // The transparent entry is all zeros, as a straight RGBA decode gives it.
@@ -155,10 +155,9 @@ platform::Picture decodeGif(const std::vector<std::uint8_t>& bytes, const std::s
     // Only the entries the pixels name are kept.
     std::uint8_t last = 0;
     for (std::uint8_t index : frame.indices) last = std::max(last, index);
-    palette.resize(std::size_t{last} + 1);
     image->layout = platform::Image::Layout::Indexed;
     image->bytes = std::move(frame.indices);
-    image->palette = std::move(palette);
+    image->palette.assign(palette.begin(), palette.begin() + last + 1);
     return image;
 }
 
