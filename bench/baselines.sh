@@ -8,6 +8,7 @@
 #   DIR/e91450a          the second round of that work
 #   DIR/4b438d3          the third
 #   DIR/063af4e          the fourth
+#   DIR/9ef6f19          the fifth
 # usage: bench/baselines.sh [DIR]     (DIR defaults to ../launcher-baselines beside this checkout)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -41,6 +42,7 @@ checkout 4dc0b2b 4dc0b2b
 checkout e91450a e91450a
 checkout 4b438d3 4b438d3
 checkout 063af4e 063af4e
+checkout 9ef6f19 9ef6f19
 # The same build with the manifest's one dependency left out.
 python3 - "$out/8aff4e0-no-cc6/exe/launcher.manifest" <<'EOF'
 import re, sys
@@ -52,5 +54,5 @@ if "Common-Controls" in cut:
 open(path, "w", encoding="utf-8").write(cut)
 EOF
 
-for name in 644c109 8aff4e0 8aff4e0-no-cc6 4dc0b2b e91450a 4b438d3 063af4e; do build "$name"; done
-echo "BASELINE_DIR=$out/644c109:$out/8aff4e0:$out/8aff4e0-no-cc6:$out/4dc0b2b:$out/e91450a:$out/4b438d3:$out/063af4e"
+for name in 644c109 8aff4e0 8aff4e0-no-cc6 4dc0b2b e91450a 4b438d3 063af4e 9ef6f19; do build "$name"; done
+echo "BASELINE_DIR=$out/644c109:$out/8aff4e0:$out/8aff4e0-no-cc6:$out/4dc0b2b:$out/e91450a:$out/4b438d3:$out/063af4e:$out/9ef6f19"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <exception>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -21,6 +22,10 @@ using platform::quoted;
 namespace {
 
 constexpr std::size_t kPaletteBytes = WUFFS_BASE__PIXEL_FORMAT__INDEXED__PALETTE_BYTE_LENGTH;
+
+// 64 times a full-HD screen. A GIF's screen may be 65535 pixels square, and a damaged frame's place
+// can widen it so: that would be gigabytes, for a picture no screen shows.
+constexpr std::uint64_t kMostPixels = std::uint64_t{1} << 27;
 
 struct FreeDecoder {
     void operator()(wuffs_gif__decoder* decoder) const { ::operator delete(decoder); }
@@ -81,9 +86,12 @@ FirstFrame decodeFirstFrame(const std::vector<std::uint8_t>& bytes, const std::s
     frame.width = wuffs_base__pixel_config__width(&config.pixcfg);
     frame.height = wuffs_base__pixel_config__height(&config.pixcfg);
     if (frame.width == 0 || frame.height == 0) fail(path, "not a picture (it has no pixels)");
+    if (std::uint64_t{frame.width} * frame.height > kMostPixels)
+        fail(path, "the picture is too large (" + std::to_string(frame.width) + " x " + std::to_string(frame.height) +
+                       " pixels)");
     try {
         frame.indices.assign(static_cast<std::size_t>(frame.width) * frame.height, fill);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {  // std::bad_alloc, or std::length_error beyond what a vector can hold
         fail(path, "not enough memory for its " + std::to_string(frame.width) + " x " + std::to_string(frame.height) +
                        " pixels");
     }

@@ -196,10 +196,11 @@ TEST(PictureDecode, AGifFrameBeyondItsScreenWidensIt) {
 }
 
 TEST(PictureDecode, WhatIsNoPictureIsRefusedNamingTheFile) {
-    SmallGif badCodeSize, badCode, noPixels;
+    SmallGif badCodeSize, badCode, noPixels, far;
     badCodeSize.codeSize = 12;
     badCode.data = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF};  // codes not yet defined
     noPixels.screenWidth = noPixels.screenHeight = noPixels.width = noPixels.height = 0;
+    far.left = far.top = 60000;  // a damaged place, widening the screen to gigabytes
     std::vector<std::uint8_t> noFrame = smallGif();
     noFrame.resize(13 + 12);
     noFrame.push_back(';');
@@ -212,6 +213,7 @@ TEST(PictureDecode, WhatIsNoPictureIsRefusedNamingTheFile) {
                           Case{"a GIF's code size beyond 8 bits", gif(badCodeSize), "not a picture ("},
                           Case{"a GIF naming codes not yet defined", gif(badCode), "not a picture (lzw: bad code)"},
                           Case{"a GIF of no pixels", gif(noPixels), "not a picture ("},
+                          Case{"a GIF frame far beyond its screen", gif(far), "too large (60004 x 60002 pixels)"},
                           Case{"an empty file", {}, "the file is empty"}}) {
         SCOPED_TRACE(c.what);
         try {
