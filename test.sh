@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: host unit tests (plain and under ASan+UBSan), the Windows build and its checks,
-# a short fuzzing run of the database engine, the end-to-end tests under Wine (on bare X, and
-# inside Wine's virtual desktop), and every benchmark once in its smallest form. Prints how long
-# each step took.
+# a short fuzzing run of the database engine and the GIF decoder, the end-to-end tests under Wine
+# (on bare X, and inside Wine's virtual desktop), and every benchmark once in its smallest form.
+# Prints how long each step took.
 #
 # usage: ./test.sh [--quick]
 #   --quick  the host build and its unit tests alone: no read-back through other readers, no
@@ -62,7 +62,7 @@ else
   step "package: version, tables, a build that must fail, signing"
   tests/package/run.sh build/windows || failed+=("package checks")
 
-  step "database engine fuzzing (short run)"
+  step "fuzzing of the database engine and the GIF decoder (short run)"
   tests/fuzz/run.sh "${FUZZ_SECONDS:-45}" || failed+=("fuzzing")
 
   if [ "${E2E_SERIAL:-0}" = 1 ]; then
