@@ -68,6 +68,7 @@ unset BASELINE_DIR BASELINE_EXE
 bench startup "$root/bench/startup/run.sh" --runs 1 &&
   figures startup "$out/startup.log" "reference: start -> window mapped +$number ms" \
     "launcher: start -> window mapped +$number ms" "ratio window mapped / reference window +$number" \
+    "  window: the median of each round's ratio +$number" "  menu: the median of each round's ratio +$number" \
     "launcher: start -> menu painted +$number ms" "click -> intro process created, less the wait +$number ms" \
     "click -> intro's first line, less the wait +$number ms" "launcher.exe size, new +$number bytes"
 bench memory "$root/bench/startup/memory.sh" --runs 1 &&

@@ -30,7 +30,9 @@
 #            click follows 0.3 s later in the same xdotool run), the record's write as the
 #            settings file's change. The wait ends at the second its start is in, rounded, plus
 #            one, so the rest (click sound, record, starting the program) is what is counted
-# and the size of launcher.exe. Prints each figure beside its goal; it is not a test.
+# and the size of launcher.exe. Beside the ratios of the medians to the reference's, the median of
+# each round's own ratio (launcher and reference in the same round: a round that is slow for every
+# program drops out of it). Prints each figure beside its goal; it is not a test.
 set -o pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -239,6 +241,18 @@ ratio() {
   printf '%-46s%s     (goal %s)\n' "$label" "$line" "$goal"
 }
 
+# paired LABEL ARRAY: per variant, the median over the rounds of the round's figure over the
+# reference's in the same round. A round that is slow for every program drops out of it.
+paired() {
+  local label=$1 a_array=$2 v i line=""
+  for v in "${VARIANTS[@]}"; do
+    eval "local a=(\"\${${a_array}_$v[@]}\")"
+    line+=$(for i in "${!a[@]}"; do awk -v a="${a[$i]}" -v b="${REF[$i]}" 'BEGIN { printf "%.4f\n", a / b }'; done |
+      sort -g | awk '{ v[NR] = $1 } END { printf " %8.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+  done
+  printf '%-46s%s\n' "$label" "$line"
+}
+
 echo
 echo "rounds: $runs, screen $E2E_SCREEN; launcher variants and the reference program alternate"
 for v in "${VARIANTS[@]}"; do echo "  $v = $(exe_of "$v")"; done
@@ -246,8 +260,10 @@ printf '%-46s' ""; for v in "${VARIANTS[@]}"; do printf ' %8s' "$v"; done; echo
 printf '%-46s %8s ms  (%s)\n' "reference: start -> window mapped" "$(e2e_median "${REF[@]}")" "${REF[*]}"
 row "launcher: start -> window mapped" WIN
 ratio "ratio window mapped / reference window" "<= 1.25" WIN REF
+paired "  window: the median of each round's ratio" WIN
 row "launcher: start -> menu painted" MENU
 ratio "ratio menu painted / reference window" "<= 1.5" MENU REF
+paired "  menu: the median of each round's ratio" MENU
 row "click -> intro process created, less the wait" CREATED
 printf '%-46s     (goal <= 25 ms)\n' "  (click sound, record, program start)"
 row "click -> intro's first line, less the wait" HANDOFF
