@@ -104,20 +104,21 @@ Image asRgba(const Image& image) {
 }
 
 TEST(PictureDecode, CompactLayoutsGiveThePixelsOfAnRgbaDecodeAndScaleTheSame) {
-    struct Case { const char* what; std::vector<std::uint8_t> file; Image::Layout layout; };
+    // `clear`: some of its pixels are transparent, which the test then sees.
+    struct Case { const char* what; std::vector<std::uint8_t> file; Image::Layout layout; bool clear = false; };
     SmallGif inPart;  // a frame within a larger screen, its palette its own, no transparency
     inPart.screenWidth = 7, inPart.screenHeight = 5, inPart.left = 2, inPart.top = 1;
     inPart.transparent = false, inPart.localPalette = true;
     for (const Case& c : {Case{"colour JPEG", jpeg(37, 23, 3), Image::Layout::Rgb},
                           Case{"grey JPEG", jpeg(16, 9, 1), Image::Layout::Rgb},
-                          Case{"GIF with transparency", smallGif(), Image::Layout::Indexed},
-                          Case{"GIF frame within its screen", gif(inPart), Image::Layout::Indexed},
+                          Case{"GIF with transparency", smallGif(), Image::Layout::Indexed, true},
+                          Case{"GIF frame within its screen", gif(inPart), Image::Layout::Indexed, true},
                           Case{"GIF of 200 colours", gifFile("plain.gif"), Image::Layout::Indexed},
                           Case{"interlaced GIF", gifFile("interlaced.gif"), Image::Layout::Indexed},
                           Case{"animated GIF: its first frame", gifFile("animated.gif"), Image::Layout::Indexed},
                           // All 256 entries shown, and the screen around the frame clear.
                           Case{"GIF frame of 256 colours within its screen", gifFile("all-colours-in-part.gif"),
-                               Image::Layout::Rgba}}) {
+                               Image::Layout::Rgba, true}}) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.file.empty());
         platform::Picture picture = canvas::decodePicture(c.file, "x");
@@ -138,8 +139,7 @@ TEST(PictureDecode, CompactLayoutsGiveThePixelsOfAnRgbaDecodeAndScaleTheSame) {
                 transparent += p[3] == 0;
             }
         stbi_image_free(reference);
-        if (c.file[0] == 'G' && c.what != std::string("interlaced GIF") && c.what != std::string("GIF of 200 colours") &&
-            c.what != std::string("animated GIF: its first frame")) {
+        if (c.clear) {
             EXPECT_GT(transparent, 0) << "the test's GIF shows its transparency";
         }
 
