@@ -733,16 +733,22 @@ run_test() {
     log "PASS $name ($((SECONDS - t0))s)"
   else
     E2E_FAILED=$((E2E_FAILED + 1))
-    local shot stem="FAILED-${name//[^A-Za-z0-9_-]/_}" stacks=""
+    local shot stem="FAILED-${name//[^A-Za-z0-9_-]/_}" more=""
     shot=$(e2e_screenshot "$stem")
-    # Where a launcher that still runs stands: every thread's call stack.
     if e2e_running; then
-      stacks="$E2E_ARTIFACTS/logs/$stem.stacks.txt"
-      e2e_launcher_stacks >"$stacks"
-      stacks="; call stacks: $stacks"
+      # Where a launcher that still runs stands: every thread's call stack.
+      more="$E2E_ARTIFACTS/logs/$stem.stacks.txt"
+      e2e_launcher_stacks >"$more"
+      more="; call stacks: $more"
+    elif [ -n "${LAUNCH_PID:-}" ]; then
+      # One that ended on its own: how (Wine passes on its exit code, the low 8 bits).
+      wait "$LAUNCH_PID" 2>/dev/null
+      more="; the launcher ended with exit code $?"
+      LAUNCH_PID=""
+      e2e_wine_stop
     fi
     E2E_FAILURES+=("$name: ${FAIL_REASON:-failed}")
-    log "FAIL $name: ${FAIL_REASON:-failed} (screen: $shot; wine log: ${LAUNCH_LOG:-none}$stacks)"
+    log "FAIL $name: ${FAIL_REASON:-failed} (screen: $shot; wine log: ${LAUNCH_LOG:-none}$more)"
   fi
   e2e_kill_launcher
 }
